@@ -1,0 +1,13 @@
+#include "ErrorMessage.h"
+
+namespace quorlane {
+
+std::string ErrorBoxText(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text.push_back('.');
+    return text;
+}
+
+} // namespace quorlane
