@@ -71,9 +71,15 @@ int RunApplication(ComApi &com, UrlAutoComplete &autoComplete, const MainWindowF
 
 void ShowStartupFailure(const std::string &className, const std::string &message)
 {
+    // Window systems such as X11 add " — <display name>" to every title that
+    // does not end in the display name; an empty one adds nothing, so the box
+    // is titled exactly "Application Error". Nothing else is shown after it.
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QString(""));
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
                     QString::fromStdString(className + ": " + message), QMessageBox::Ok);
     box.exec();
+    QGuiApplication::setApplicationDisplayName(displayName);
 }
 
 } // namespace quorlane

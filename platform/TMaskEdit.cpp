@@ -23,7 +23,10 @@ TMaskEdit::TMaskEdit(int positions, ErrorDisplay &errors, QWidget *parent)
     , positions_(positions)
     , errors_(errors)
 {
-    setInputMask(QStringLiteral(">") + QString(positions, u'N') + QStringLiteral(";") + kBlank);
+    // Optional positions ("n", not "N"): a required one would not take a
+    // blank when the text is set, and every later character would shift
+    // into it. Completeness is tested by the field itself.
+    setInputMask(QStringLiteral(">") + QString(positions, u'n') + QStringLiteral(";") + kBlank);
     restoreText_ = FieldText();
     connect(this, &QLineEdit::textEdited, this, [this] { modified_ = true; });
 }

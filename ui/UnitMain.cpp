@@ -1,6 +1,7 @@
 #include "UnitMain.h"
 
 #include "Artwork.h"
+#include "ButtonSwitch.h"
 #include "LayoutFit.h"
 #include "UrlAutoComplete.h"
 
@@ -56,15 +57,6 @@ QPushButton *PushButton(const QString &caption, QWidget *parent)
     return button;
 }
 
-class ButtonSwitch : public EnableSwitch {
-public:
-    explicit ButtonSwitch(QWidget *button) : button_(button) {}
-    void SetEnabled(bool enabled) override { button_->setEnabled(enabled); }
-
-private:
-    QWidget *button_;
-};
-
 } // namespace
 
 TFormMain::TFormMain(ErrorDisplay &errors, const Clock &clock, UrlAutoComplete &autoComplete, QWidget *parent)
@@ -96,8 +88,7 @@ TFormMain::TFormMain(ErrorDisplay &errors, const Clock &clock, UrlAutoComplete &
     // The size the window is created with: the layout is fitted to it and
     // the read-out filled before the window is first shown.
     resize(kDesignClientWidth, kDesignClientHeight);
-    FitToClientArea();
-    Guarded([this] { FormResize(this); });
+    FitToNewSize();
 }
 
 TFormMain::~TFormMain()
@@ -214,11 +205,21 @@ void TFormMain::FitToClientArea()
     Place(GroupBox1, layout.GroupBox1);
 }
 
+// The resize still pending from construction arrives when the window is
+// first shown, at the size already fitted: only a real change runs FormResize.
+void TFormMain::FitToNewSize()
+{
+    if (size() == fittedSize_)
+        return;
+    fittedSize_ = size();
+    FitToClientArea();
+    Guarded([this] { FormResize(this); });
+}
+
 void TFormMain::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    FitToClientArea();
-    Guarded([this] { FormResize(this); });
+    FitToNewSize();
 }
 
 void TFormMain::showEvent(QShowEvent *event)

@@ -84,6 +84,7 @@ private:
     void SetTabOrder();
     void ConnectHandlers();
     void FitToClientArea();
+    void FitToNewSize();
     template <typename Handler>
     void Guarded(Handler &&handler);
 
@@ -92,6 +93,7 @@ private:
     UrlAutoComplete &autoComplete_;
     QScrollArea *scroller_ = nullptr;
     QWidget *client_ = nullptr;
+    QSize fittedSize_;
     bool shown_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/Com.h"
 #include "platform/LibraryLoader.h"
 #include "support/Doubles.h"
+#include "support/RecordingPlatform.h"
 #include "ui/UnitMain.h"
 #include "ui/UrlAutoComplete.h"
 
@@ -26,10 +27,19 @@ protected:
         });
     }
 
+    std::unique_ptr<TFormMain> CreateWindow()
+    {
+        auto window = std::make_unique<TFormMain>(errors, clock, autoComplete);
+        QObject::connect(window.get(), &QObject::destroyed, [this] { log.push_back("window destroyed"); });
+        log.push_back("window created");
+        return window;
+    }
+
     test::RecordingErrorDisplay errors;
     test::FixedClock clock;
-    ComApartment com;
-    BuiltinLibraryLoader loader;
+    std::vector<std::string> log;
+    test::RecordingCom com{log};
+    test::RecordingLoader loader{log};
     UrlAutoComplete autoComplete{loader, com};
     std::vector<std::string> failures;
 };
@@ -44,8 +54,13 @@ TEST_F(StartupTest, ClosingTheWindowEndsWithExitCodeZeroAndReleasesEverything)
         shownWithCaption = FormMain->isVisible() && FormMain->windowTitle() == "Quorlane Simulator";
         FormMain->close();
     });
-    const int exitCode = Run([&] { return std::make_unique<TFormMain>(errors, clock, autoComplete); });
+    const int exitCode = Run([&] { return CreateWindow(); });
     EXPECT_EQ(exitCode, 0);
+    // The application's apartment first and last; the completion module's
+    // reference and library given back after the window, before the last.
+    EXPECT_EQ(log, (std::vector<std::string>{"CoInitialize", "window created", "LoadLibraryA", "GetProcAddress",
+                                             "CoInitialize", "window destroyed", "CoUninitialize", "FreeLibrary",
+                                             "CoUninitialize"}));
     EXPECT_TRUE(shownWithCaption);
     EXPECT_EQ(referencesWhileRunning, 2); // the application's and the completion module's
     EXPECT_EQ(com.References(), 0);
@@ -61,6 +76,7 @@ TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsWithExitCodeOneAndNamesTheFail
     EXPECT_EQ(Run([]() -> std::unique_ptr<TFormMain> { throw std::runtime_error("no engine"); }), 1);
     EXPECT_EQ(failures, (std::vector<std::string>{"Exception: Class not registered", "std::runtime_error: no engine"}));
     EXPECT_EQ(com.References(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"CoInitialize", "CoUninitialize", "CoInitialize", "CoUninitialize"}));
 }
 
 } // namespace

@@ -61,9 +61,10 @@ TEST_F(NavigationTest, GoNavigatesOnceWithTheBlockAndEmptyVariants)
 TEST_F(NavigationTest, GoBuildsTheBlockFromTheSecondReadingAndTheChosenTag)
 {
     host.tag = "nl-be";
+    host.xidReadings = {"0123456789AB", "FEDCBA987654"};
     RunGoCommand(host, browser);
     ASSERT_EQ(browser.calls.size(), 1u);
-    EXPECT_EQ(browser.calls[0].headers, Variant(u"X-XID: 0123456789AB\r\nAccept-Language: nl-be\r\n"));
+    EXPECT_EQ(browser.calls[0].headers, Variant(u"X-XID: FEDCBA987654\r\nAccept-Language: nl-be\r\n"));
 }
 
 TEST_F(NavigationTest, GoWithInvalidXidRaisesBeforeAnyNavigationAndRestoresTheCursor)

@@ -164,6 +164,23 @@ def subresource_paths(name):
     return ["/sub/%s.js" % name, "/sub/%s.png" % name, "/sub/%s-frame" % name, "/sub/%s-xhr" % name]
 
 
+def start_xvfb():
+    """An X server of its own: (process, display name)."""
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-noreset",
+                                "-nolisten", "tcp"], pass_fds=(write_end,),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return process, ":" + number.decode().strip()
+
+
 class Session:
     """Xvfb, D-Bus with the accessibility bus, and the simulator with an empty HOME."""
 
@@ -207,20 +224,9 @@ class Session:
         self.xdo("windowfocus", "--sync", self.window)
 
     def _start_xvfb(self):
-        read_end, write_end = os.pipe()
-        process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-noreset",
-                                    "-nolisten", "tcp"], pass_fds=(write_end,),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
+        process, display = start_xvfb()
         self.processes.append(process)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        return ":" + number.decode().strip()
+        return display
 
     def _display_answers(self):
         return subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True).returncode == 0

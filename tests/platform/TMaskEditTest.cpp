@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorlane {
 namespace {
 
@@ -90,6 +92,58 @@ TEST_F(MaskEditTest, DeleteAndBackspaceEmptyPositionsWithoutShifting)
     field->setSelection(8, 3);
     Key(Qt::Key_Delete);
     EXPECT_EQ(field->FieldText(), QStringLiteral("01 34 67   B"));
+}
+
+// Empty positions in the middle stay where they are, whatever edits the rest.
+TEST_F(MaskEditTest, EmptyPositionsInTheMiddleKeepTheirPlaceThroughEveryEdit)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+        QString expected;
+    };
+    const QString start = QStringLiteral("AB CDEFGHIJK");
+    const Case cases[] = {
+        {"set", [] {}, QStringLiteral("AB CDEFGHIJK")},
+        {"set a short text", [&] { field->SetFieldText(QStringLiteral("A C")); }, QStringLiteral("A C         ")},
+        {"escape",
+         [&] {
+             field->setCursorPosition(0);
+             Type(QStringLiteral("Z"));
+             Key(Qt::Key_Escape);
+         },
+         QStringLiteral("AB CDEFGHIJK")},
+        {"cut",
+         [&] {
+             field->setSelection(4, 2);
+             field->cut();
+         },
+         QStringLiteral("AB C  FGHIJK")},
+        {"delete",
+         [&] {
+             field->setCursorPosition(5);
+             Key(Qt::Key_Delete);
+         },
+         QStringLiteral("AB CD FGHIJK")},
+        {"backspace",
+         [&] {
+             field->setCursorPosition(6);
+             Key(Qt::Key_Backspace);
+         },
+         QStringLiteral("AB CD FGHIJK")},
+        {"typing over a selection",
+         [&] {
+             field->setSelection(4, 3);
+             Type(QStringLiteral("X"));
+         },
+         QStringLiteral("AB CX  GHIJK")},
+    };
+    for (const Case &c : cases) {
+        field->SetFieldText(start);
+        c.edit();
+        EXPECT_EQ(field->FieldText().toStdString(), c.expected.toStdString()) << c.name;
+        EXPECT_EQ(field->FieldText().size(), 12) << c.name;
+    }
 }
 
 TEST_F(MaskEditTest, PasteFillsFromTheCaretAndDropsTheOverflow)

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/ErrorDisplay.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,16 @@ namespace quorlane::test {
 // written and set, in order.
 class FakeNavigationHost : public NavigationHost {
 public:
-    std::string XidFieldText() const override { log.push_back("read xid"); return xid; }
+    // Each reading takes the next of xidReadings while there are any, then xid.
+    std::string XidFieldText() const override
+    {
+        log.push_back("read xid");
+        if (xidReadings.empty())
+            return xid;
+        const std::string reading = xidReadings.front();
+        xidReadings.erase(xidReadings.begin());
+        return reading;
+    }
     std::string LanguageTag() const override { log.push_back("read tag"); return tag; }
     std::string AddressText() const override { log.push_back("read address"); return address; }
     void SetAddressText(const std::string &text) override { log.push_back("set address"); address = text; }
@@ -21,16 +31,22 @@ public:
     void SetDefaultCursor() override { log.push_back("default cursor"); hourglass = false; }
 
     std::string xid = "0123456789AB";
+    mutable std::vector<std::string> xidReadings;
     std::string tag = "en-us";
     std::string address = "http://example.test/";
     bool hourglass = false;
     mutable std::vector<std::string> log;
 };
 
-// Captures what the error box would show.
+// Captures what the error box would show; onShow runs as a box would appear.
 class RecordingErrorDisplay : public ErrorDisplay {
 public:
-    void Show(const std::string &text) override { shown.push_back(text); }
+    void Show(const std::string &text) override
+    {
+        if (onShow)
+            onShow(text);
+        shown.push_back(text);
+    }
     void ShowLater(const std::string &text) override { shownLater.push_back(text); }
     std::vector<std::string> All() const
     {
@@ -41,6 +57,7 @@ public:
 
     std::vector<std::string> shown;
     std::vector<std::string> shownLater;
+    std::function<void(const std::string &)> onShow;
 };
 
 class FixedClock : public Clock {

@@ -3,6 +3,7 @@
 #include "platform/Com.h"
 #include "platform/LibraryLoader.h"
 #include "support/Doubles.h"
+#include "support/RecordingPlatform.h"
 #include "ui/UnitMain.h"
 #include "ui/UrlAutoComplete.h"
 
@@ -33,7 +34,8 @@ protected:
     RecordingErrorDisplay errors;
     FixedClock clock;
     ComApartment com;
-    BuiltinLibraryLoader loader;
+    std::vector<std::string> platformLog;
+    RecordingLoader loader{platformLog};
     UrlAutoComplete autoComplete{loader, com};
     std::unique_ptr<TFormMain> form;
 };

@@ -99,6 +99,25 @@ TEST_F(FormMainEngineTest, NewXidAndLanguageApplyToTheNextLinkOnly)
     EXPECT_EQ(server.RequestsTo("/next")[0].Header("Accept-Language"), "zu");
 }
 
+// The window's own wiring of the engine's event: the error is handed over
+// for showing once the engine's callback has returned (never a box inside
+// it), once, and the link is followed without the block.
+TEST_F(FormMainEngineTest, InvalidXidOnALinkIsReportedOnceAfterTheCallbackAndTheLinkGoesAheadBare)
+{
+    server.Page("/start", Page("/start", "/next"));
+    server.Page("/next", Page("/next"));
+    TypeAddressAndPressEnter("/start");
+    ASSERT_TRUE(ShowsAddress("/start"));
+
+    form->MaskEditXID->SetFieldText("0123456789AG");
+    test::ClickElement(*form->WebBrowser, "link");
+    ASSERT_TRUE(ShowsAddress("/next"));
+    EXPECT_TRUE(errors.shown.empty());
+    EXPECT_EQ(errors.shownLater, std::vector<std::string>{"XID must be a 12 hexadecimal character string!"});
+    ASSERT_EQ(server.RequestsTo("/next").size(), 1u);
+    EXPECT_FALSE(server.RequestsTo("/next")[0].Has("X-XID"));
+}
+
 TEST_F(FormMainEngineTest, BackAndForwardStepThroughThreePages)
 {
     for (const std::string path : {"/p1", "/p2", "/p3"})

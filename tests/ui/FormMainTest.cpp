@@ -6,7 +6,7 @@
 #include "platform/ErrorDisplay.h"
 #include "platform/ScreenCursor.h"
 #include "platform/TMaskEdit.h"
-#include "ui/LayoutFit.h"
+#include "ui/Artwork.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -30,8 +30,6 @@ using test::FormFixture;
 using Strings = std::vector<std::string>;
 
 const std::string kXidMessage = "XID must be a 12 hexadecimal character string!";
-
-QRect Geometry(const Rect &r) { return {r.left, r.top, r.width, r.height}; }
 
 class FormMainTest : public FormFixture {};
 
@@ -104,21 +102,121 @@ TEST_F(FormMainTest, TabOrderRunsThroughThePanelThenThePane)
     EXPECT_EQ(form->SpeedButtonXID->focusPolicy(), Qt::NoFocus);
 }
 
-TEST_F(FormMainTest, DesignSizePlacesEveryControlAsDesigned)
+// The control table's places, at the design client size and at one 48 px
+// wider and 128 px taller: only the pane and the anchored controls follow.
+TEST_F(FormMainTest, ControlsSitWhereTheControlTablePutsThem)
 {
     CreateForm();
-    ASSERT_EQ(form->size(), QSize(192, 372));
-    EXPECT_EQ(form->WebBrowser->geometry(), QRect(0, 0, 192, 176));
-    EXPECT_EQ(form->PanelBottom->geometry(), QRect(0, 176, 192, 196));
-    EXPECT_EQ(form->EditURL->geometry(), QRect(26, 40, 165, 21));
-    EXPECT_EQ(form->ButtonGO->geometry(), QRect(0, 114, 191, 25));
-    EXPECT_EQ(form->ButtonForward->geometry(), QRect(136, 8, 56, 25));
-    EXPECT_EQ(form->GroupBox1->geometry(), QRect(0, 142, 192, 54));
-    EXPECT_EQ(form->ButtonBack->geometry(), Geometry(design::ButtonBack));
-    EXPECT_EQ(form->MaskEditXID->geometry(), Geometry(design::MaskEditXID));
-    EXPECT_EQ(form->ComboBoxLang->geometry(), Geometry(design::ComboBoxLang));
-    EXPECT_EQ(form->SpeedButtonXID->geometry(), Geometry(design::SpeedButtonXID));
-    EXPECT_EQ(form->Label5->geometry(), Geometry(design::Label5));
+    struct Place {
+        const char *name;
+        QWidget *widget;
+        QRect design, larger; // an empty size: a label that sizes itself, compared by position
+    };
+    const std::vector<Place> places = {
+        {"PanelBottom", form->PanelBottom, {0, 176, 192, 196}, {0, 304, 240, 196}},
+        {"Label1", form->Label1, {0, 44, 0, 0}, {0, 44, 0, 0}},
+        {"Label4", form->Label4, {0, 64, 0, 0}, {0, 64, 0, 0}},
+        {"Label5", form->Label5, {144, 62, 41, 35}, {144, 62, 41, 35}},
+        {"Label6", form->Label6, {0, 88, 0, 0}, {0, 88, 0, 0}},
+        {"SpeedButtonXID", form->SpeedButtonXID, {112, 64, 23, 22}, {112, 64, 23, 22}},
+        {"ButtonBack", form->ButtonBack, {0, 8, 57, 25}, {0, 8, 57, 25}},
+        {"ButtonGO", form->ButtonGO, {0, 114, 191, 25}, {0, 114, 239, 25}},
+        {"ButtonForward", form->ButtonForward, {136, 8, 56, 25}, {184, 8, 56, 25}},
+        {"EditURL", form->EditURL, {26, 40, 165, 21}, {26, 40, 213, 21}},
+        {"MaskEditXID", form->MaskEditXID, {26, 64, 87, 21}, {26, 64, 87, 21}},
+        {"GroupBox1", form->GroupBox1, {0, 142, 192, 54}, {0, 142, 240, 54}},
+        {"LabelHeight", form->LabelHeight, {48, 16, 0, 0}, {48, 16, 0, 0}},
+        {"Label3", form->Label3, {8, 32, 0, 0}, {8, 32, 0, 0}},
+        {"Label2", form->Label2, {8, 16, 0, 0}, {8, 16, 0, 0}},
+        {"LabelWidth", form->LabelWidth, {48, 32, 0, 0}, {48, 32, 0, 0}},
+        {"ComboBoxLang", form->ComboBoxLang, {26, 88, 87, 21}, {26, 88, 87, 21}},
+        {"WebBrowser", form->WebBrowser, {0, 0, 192, 176}, {0, 0, 240, 304}},
+    };
+    const auto check = [&](QSize client, QRect Place::*expected) {
+        form->resize(client);
+        QTest::qWait(0);
+        ASSERT_EQ(form->size(), client);
+        for (const Place &place : places) {
+            const QRect want = place.*expected;
+            const QRect got = place.widget->geometry();
+            if (want.size().isEmpty())
+                EXPECT_EQ(got.topLeft(), want.topLeft()) << place.name << " at " << client.width();
+            else
+                EXPECT_EQ(got, want) << place.name << " at " << client.width();
+        }
+    };
+    check({192, 372}, &Place::design);
+    check({240, 500}, &Place::larger);
+}
+
+TEST_F(FormMainTest, ValueLabelsGrowWithTheirCaptions)
+{
+    CreateForm();
+    for (QLabel *label : {form->LabelHeight, form->LabelWidth})
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+    EXPECT_EQ(form->LabelHeight->text(), "176");
+}
+
+// FormResize runs once per size: the resize still pending from construction
+// must not run it again when the window is first shown.
+TEST_F(FormMainTest, FormResizeRunsOnlyWhenTheSizeChanges)
+{
+    CreateForm(false);
+    form->LabelWidth->setText(QStringLiteral("marker"));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->LabelWidth->text(), "marker");
+    form->resize(200, 372);
+    QTest::qWait(0);
+    EXPECT_EQ(form->LabelWidth->text(), "200");
+}
+
+TEST_F(FormMainTest, MinimiseAndRestoreChangeNoValueAndDoNotRunFormShowAgain)
+{
+    CreateForm();
+    form->ComboBoxLang->setCurrentIndex(2);
+    const QString xid = form->MaskEditXID->FieldText();
+    const auto lookups = loader.Calls("GetProcAddress");
+    ASSERT_EQ(lookups, 1); // FormShow's completion call
+    form->LabelHeight->setText(QStringLiteral("marker")); // FormResize would replace it
+
+    form->showMinimized();
+    QTest::qWait(20);
+    form->showNormal();
+    QTest::qWait(20);
+
+    EXPECT_EQ(loader.Calls("GetProcAddress"), lookups);
+    EXPECT_EQ(form->LabelHeight->text(), "marker");
+    EXPECT_EQ(form->MaskEditXID->FieldText(), xid);
+    EXPECT_EQ(form->ComboBoxLang->currentText(), "fr");
+    EXPECT_EQ(form->EditURL->text(), "http://");
+}
+
+TEST(XidButtonGlyphTest, MatchesThePixelMapWithWhiteTransparent)
+{
+    const QStringList rows = {
+        "...............", "...........KKK.", ".........KKYKKS", ".......KKYYKKS.", ".....KKYYYKKS..",
+        "....KKYYYKKS...", ".....KKYYYKKS..", ".....KYYYKKG...", "....KYYOKKG....", "...KYYKKGS.....",
+        "..KYOKGS.......", "..KKGS.........", "...............", "...............",
+    };
+    const QMap<QChar, QRgb> colours = {{'K', qRgb(0, 0, 0)},       {'Y', qRgb(255, 255, 0)},
+                                       {'O', qRgb(191, 191, 0)},   {'S', qRgb(192, 192, 192)},
+                                       {'G', qRgb(128, 128, 128)}};
+    const QImage glyph = XidButtonGlyph().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(glyph.size(), QSize(15, 14));
+    for (int y = 0; y < 14; ++y) {
+        QString row;
+        for (int x = 0; x < 15; ++x) {
+            const QRgb pixel = glyph.pixel(x, y);
+            QChar c = u'?';
+            if (qAlpha(pixel) == 0)
+                c = u'.';
+            else if (qAlpha(pixel) == 255)
+                c = colours.key(qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)), u'?');
+            row += c;
+        }
+        EXPECT_EQ(row, rows[y]) << "row " << y + 1;
+    }
 }
 
 TEST_F(FormMainTest, ScreenReadOutShowsThePaneSizeBeforeFirstDisplayAndFollowsResizes)
@@ -198,12 +296,15 @@ TEST_F(FormMainTest, AtStartTheAddressBoxHasTheFocusWithTheCaretAfterThePrefix)
     EXPECT_NE(form->EditURL->completer(), nullptr); // completion attached at show
 }
 
-TEST_F(FormMainTest, GoWithAnInvalidXidShowsTheMessageOnceAndRestoresTheCursor)
+TEST_F(FormMainTest, GoWithAnInvalidXidShowsTheMessageOnceWithTheDefaultCursorAlreadyBack)
 {
     CreateForm();
+    std::vector<bool> hourglassWhileShown;
+    errors.onShow = [&](const std::string &) { hourglassWhileShown.push_back(IsHourglassCursor()); };
     form->MaskEditXID->SetFieldText("0123456789AG");
     QTest::mouseClick(form->ButtonGO, Qt::LeftButton);
     EXPECT_EQ(errors.shown, Strings{kXidMessage});
+    EXPECT_EQ(hourglassWhileShown, std::vector<bool>{false});
     EXPECT_FALSE(IsHourglassCursor());
 }
 

@@ -1,0 +1,41 @@
+"""A start-up that cannot create the main window, as the window system shows it."""
+import os
+import subprocess
+import tempfile
+import unittest
+
+from harness import start_xvfb, wait_until
+
+PROBE = os.environ.get("QUORLANE_STARTUP_FAILURE_PROBE", "")
+
+
+class StartupFailureTest(unittest.TestCase):
+
+    def test_failure_box_is_titled_exactly_application_error_and_exit_code_is_one(self):
+        self.assertTrue(PROBE, "QUORLANE_STARTUP_FAILURE_PROBE names no program")
+        xvfb, display = start_xvfb()
+        self.addCleanup(xvfb.terminate)
+        home = tempfile.mkdtemp(prefix="quorlane-e2e-home-")
+        env = dict(os.environ, DISPLAY=display, HOME=home)
+        env.pop("QT_QPA_PLATFORM", None)
+        probe = subprocess.Popen([PROBE], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: probe.poll() is None and probe.kill())
+
+        def box():
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Application Error"], env=env,
+                                 capture_output=True, text=True).stdout.split()
+            return out[0] if out else None
+
+        window = wait_until(box, 30, 0.1, "the failure box")
+        title = subprocess.run(["xdotool", "getwindowname", window], env=env, capture_output=True,
+                               text=True).stdout.rstrip("\n")
+        self.assertEqual(title, "Application Error")
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True)
+        subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
+        self.assertEqual(probe.wait(15), 1)
+        self.assertEqual(os.listdir(home), [])
+        os.rmdir(home)
+
+
+if __name__ == "__main__":
+    unittest.main()
