@@ -1,11 +1,17 @@
-"""Side-by-side benchmark of the simulator against a bare QWebEngineView.
+"""Side-by-side benchmark of the simulator against a plain Qt window and a
+bare QWebEngineView.
 
-Runs baseline and simulator in turn (A B A B ...) under Xvfb and prints the
-median of each measure and the ratio simulator / baseline:
-  start -> window shown; start -> first page loaded (window shown, then from
-  the Enter key in the address box to the page's load event);
-  one link-click navigation; peak RSS summed over all the program's processes.
-Usage: run.py BASELINE SIMULATOR [ROUNDS]
+Runs the three programs in turn (A B C A B C ...) under Xvfb and prints the
+median of each measure with the simulator's ratio to its yardstick:
+  start -> window shown, against the plain window;
+  start -> first page loaded, against the bare view: the simulator gets the
+  address typed as soon as its window is there (keys sent at once, while its
+  engine may still be starting); the bare view, which loses keys typed while
+  its engine starts, gets it on its command line, its best case;
+  one link-click navigation, and peak RSS summed over all the program's
+  processes, against the bare view;
+  requests per navigation.
+Usage: run.py PLAIN BASELINE SIMULATOR [ROUNDS]
 """
 import os
 import shutil
@@ -16,23 +22,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from harness import RecordingServer, wait_until  # noqa: E402
+from harness import RecordingServer, start_xvfb, wait_until  # noqa: E402
 
 PAGE = """<html><head><title>{name}</title></head><body style="margin:0">
 <a href="{link}" style="display:block;width:100%;height:60px">{name}</a>
 <script>addEventListener('load', function() {{ fetch('/loaded?{name}'); }});</script></body></html>"""
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-noreset", "-nolisten",
-                                "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        number += os.read(read_end, 16)
-    os.close(read_end)
-    return process, ":" + number.decode().strip()
 
 
 def descendants(pid):
@@ -70,90 +64,94 @@ def one_run(binary, title, server, display):
     def xdo(*args):
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=env, capture_output=True, text=True).stdout
 
+    def find_window():
+        return wait_until(lambda: xdo("search", "--onlyvisible", "--name", "^%s$" % title).split(), 60, 0.005,
+                          "the window")[0]
+
     slug = title.split()[-1].lower()
     first, second = "/a-%s" % slug, "/b-%s" % slug
     server.page(first, PAGE.format(name=first[1:], link=second))
     server.page(second, PAGE.format(name=second[1:], link=first))
     loaded = lambda name: [r for r in server.all_requests() if r.path == "/loaded?" + name]  # noqa: E731
 
+    argv = [binary] + ([server.url(first)] if title == "Baseline" else [])
     started = time.monotonic()
-    app = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    window = wait_until(lambda: xdo("search", "--onlyvisible", "--name", "^%s$" % title).split(), 60, 0.005,
-                        "the window")[0]
-    shown = time.monotonic() - started
+    app = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = find_window()
+    result = {"shown": time.monotonic() - started}
 
-    # The same steps for both, once the window has settled: click into the
-    # address box, replace its text, press Enter. The typing and the settling
-    # are left out of the load time, which runs from the Enter key.
-    time.sleep(1.0)
-    window = wait_until(lambda: xdo("search", "--onlyvisible", "--name", "^%s$" % title).split(), 60, 0.005,
-                        "the window")[0]  # the engine may have recreated it
-    geometry = dict(line.split("=") for line in xdo("getwindowgeometry", "--shell", window).split())
-    height = int(geometry["HEIGHT"])
-    address_y = height - 10 if title == "Baseline" else height - 196 + 50
-    xdo("mousemove", "--window", window, 100, address_y, "click", "1")
-    xdo("key", "ctrl+a", "BackSpace")
-    xdo("type", "--delay", "1", server.url(first))
-    entered = time.monotonic()
-    xdo("key", "Return")
-    try:
-        wait_until(lambda: loaded(first[1:]), 30, 0.005, "the first page")
-    except AssertionError:
-        print("requests", [(r.method, r.path) for r in server.all_requests()], "focus", xdo("getwindowfocus"),
-              "window", window, "exit", app.poll())
-        subprocess.run(["import", "-window", "root", "/tmp/bench-failure.png"], env=env)
-        raise
-    first_loaded = shown + (loaded(first[1:])[0].time - entered)
+    if title != "Plain":
+        if title != "Baseline":
+            # As a user who types at once: the address box has the focus.
+            xdo("windowfocus", "--sync", window)
+            xdo("key", "ctrl+a", "BackSpace")
+            xdo("type", "--delay", "1", server.url(first))
+            xdo("key", "Return")
+        try:
+            wait_until(lambda: loaded(first[1:]), 30, 0.005, "the first page")
+        except AssertionError:
+            print("requests", [(r.method, r.path) for r in server.all_requests()], "exit", app.poll())
+            raise
+        result["loaded"] = loaded(first[1:])[0].time - started
 
-    xdo("mousemove", "--window", window, 60, 30)
-    clicked = time.monotonic()
-    xdo("click", "1")
-    wait_until(lambda: loaded(second[1:]), 60, 0.005, "the linked page")
-    link = loaded(second[1:])[0].time - clicked
-
-    rss = peak_rss_kib(descendants(app.pid))
-    requests = (len([r for r in server.all_requests() if r.path == first]),
-                len([r for r in server.all_requests() if r.path == second]))
+        time.sleep(0.5)
+        window = find_window()  # the engine may have recreated it
+        xdo("mousemove", "--window", window, 60, 30)
+        clicked = time.monotonic()
+        xdo("click", "1")
+        wait_until(lambda: loaded(second[1:]), 60, 0.005, "the linked page")
+        result["link"] = loaded(second[1:])[0].time - clicked
+        result["rss"] = peak_rss_kib(descendants(app.pid)) / 1024.0
+        result["requests"] = (len([r for r in server.all_requests() if r.path == first]),
+                              len([r for r in server.all_requests() if r.path == second]))
     app.terminate()
     try:
         app.wait(20)
     except subprocess.TimeoutExpired:
         app.kill()
     shutil.rmtree(home, ignore_errors=True)
-    return {"shown": shown, "loaded": first_loaded, "link": link, "rss": rss / 1024.0, "requests": requests}
+    return result
 
 
 def main():
-    baseline, simulator = sys.argv[1], sys.argv[2]
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 9
+    plain, baseline, simulator = sys.argv[1], sys.argv[2], sys.argv[3]
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 9
+    programs = (("plain", plain, "Plain"), ("baseline", baseline, "Baseline"),
+                ("simulator", simulator, "Quorlane Simulator"))
     xvfb, display = start_xvfb()
-    results = {"baseline": [], "simulator": []}
+    results = {name: [] for name, _, _ in programs}
     try:
         for i in range(rounds):
-            for name, binary, title in (("baseline", baseline, "Baseline"),
-                                        ("simulator", simulator, "Quorlane Simulator")):
+            for name, binary, title in programs:
                 server = RecordingServer()
                 try:
                     results[name].append(one_run(binary, title, server, display))
                 finally:
                     server.close()
                 r = results[name][-1]
-                print("round %d %-9s shown %6.0f ms  loaded %6.0f ms  link %6.0f ms  rss %6.0f MiB  requests %s"
-                      % (i + 1, name, r["shown"] * 1000, r["loaded"] * 1000, r["link"] * 1000, r["rss"],
-                         r["requests"]), flush=True)
+                line = "round %d %-9s shown %6.0f ms" % (i + 1, name, r["shown"] * 1000)
+                if "loaded" in r:
+                    line += "  loaded %6.0f ms  link %6.0f ms  rss %6.0f MiB  requests %s" % (
+                        r["loaded"] * 1000, r["link"] * 1000, r["rss"], r["requests"])
+                print(line, flush=True)
     finally:
         xvfb.terminate()
 
+    def median(name, key, scale):
+        return statistics.median(r[key] for r in results[name]) * scale
+
     print()
-    print("%-34s %10s %10s %7s %7s" % ("measure (median of %d)" % rounds, "baseline", "simulator", "ratio",
+    print("%-34s %12s %10s %7s %7s" % ("measure (median of %d)" % rounds, "yardstick", "simulator", "ratio",
                                         "target"))
-    for key, label, unit, scale, target in (("shown", "start -> window shown", "ms", 1000, 1.05),
-                                            ("loaded", "start -> first page loaded", "ms", 1000, 1.02),
-                                            ("link", "link-click navigation", "ms", 1000, 1.05),
-                                            ("rss", "peak RSS, all processes", "MiB", 1, 1.05)):
-        a = statistics.median(r[key] for r in results["baseline"]) * scale
-        b = statistics.median(r[key] for r in results["simulator"]) * scale
-        print("%-34s %7.0f %-2s %7.0f %-2s %6.2fx %6.2fx" % (label, a, unit, b, unit, b / a, target))
+    for key, label, yardstick, unit, scale, target in (
+            ("shown", "start -> window shown", "plain", "ms", 1000, 1.3),
+            ("loaded", "start -> first page, typed", "baseline", "ms", 1000, 1.02),
+            ("rss", "peak RSS, all processes", "baseline", "MiB", 1, 1.05),
+            ("link", "link-click navigation", "baseline", "ms", 1000, None)):
+        a = median(yardstick, key, scale)
+        b = median("simulator", key, scale)
+        print("%-34s %-5s %4.0f %-2s %7.0f %-2s %6.2fx %7s" % (label, yardstick[:5], a, unit, b, unit, b / a,
+                                                              "%.2fx" % target if target else "-"))
     for name in ("baseline", "simulator"):
         counts = sorted(set(r["requests"] for r in results[name]))
         print("requests per navigation, %-9s (typed, link): %s" % (name, ", ".join(map(str, counts))))

@@ -3,6 +3,9 @@
 #include "core/TextConversion.h"
 #include "platform/UrlHistory.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
@@ -78,18 +81,18 @@ private:
 TWebBrowser::TWebBrowser(QWidget *parent)
     : QWidget(parent)
 {
-    profile_ = new QWebEngineProfile(this); // no storage name: off the record, nothing on disk
-    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    profile_->setSpellCheckEnabled(false);
-
-    page_ = new NavigationPage(profile_, *this);
-    interceptor_ = new TopLevelHeaderInterceptor(*this);
-    page_->setUrlRequestInterceptor(interceptor_);
-    connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::ReportLoading);
-
+    // The view holds the pane's place from the start, hidden: a shown view
+    // without a page would start the engine with a default page of its own.
     view_ = new QWebEngineView(this);
-    view_->setPage(page_);
+    view_->hide();
+    // Where the engine draws through OpenGL (it then shares the application's
+    // context), a window that gains its view after being put on screen is
+    // re-created, dropping the keys typed meanwhile and the keyboard focus.
+    // A hidden OpenGL widget has the window made for that from the start.
+    if (const QOpenGLContext *shared = QOpenGLContext::globalShareContext(); shared && shared->isValid()) {
+        auto *openGlComposition = new QOpenGLWidget(this);
+        openGlComposition->hide();
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -104,9 +107,45 @@ TWebBrowser::~TWebBrowser()
     delete page_;
 }
 
+QWebEnginePage *TWebBrowser::Page()
+{
+    EnsureEngine();
+    return page_;
+}
+
+void TWebBrowser::EnsureEngine()
+{
+    if (page_)
+        return;
+    profile_ = new QWebEngineProfile(this); // no storage name: off the record, nothing on disk
+    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile_->setSpellCheckEnabled(false);
+
+    page_ = new NavigationPage(profile_, *this);
+    interceptor_ = new TopLevelHeaderInterceptor(*this);
+    page_->setUrlRequestInterceptor(interceptor_);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::ReportLoading);
+    view_->setPage(page_);
+    view_->show();
+}
+
+// Starting the engine takes a good part of a second: it starts once the
+// window has been painted for the first time, so the user sees the window
+// at once. An operation that comes earlier starts it on the spot.
+void TWebBrowser::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (page_ || engineStartQueued_)
+        return;
+    engineStartQueued_ = true;
+    QTimer::singleShot(0, this, &TWebBrowser::EnsureEngine);
+}
+
 HRESULT TWebBrowser::Navigate(const WideString &URL, Variant &Flags, Variant &TargetFrameName, Variant &PostData,
                               Variant &Headers)
 {
+    EnsureEngine();
     errorDescription_.clear();
     if (announcing_ && announcing_->isMainFrame && !announcing_->reissued
         && SameAddress(QUrl(ToQString(URL)), announcing_->url)) {
@@ -161,12 +200,14 @@ HRESULT TWebBrowser::Reissue(const WideString &URL, Variant &Flags, Variant &Tar
 
 HRESULT TWebBrowser::GoBack()
 {
+    EnsureEngine();
     return StepHistory(QWebEnginePage::Back, page_->history()->canGoBack(),
                        QStringLiteral("There is no earlier page in the history"));
 }
 
 HRESULT TWebBrowser::GoForward()
 {
+    EnsureEngine();
     return StepHistory(QWebEnginePage::Forward, page_->history()->canGoForward(),
                        QStringLiteral("There is no later page in the history"));
 }
@@ -183,6 +224,7 @@ HRESULT TWebBrowser::StepHistory(QWebEnginePage::WebAction step, bool possible, 
 
 HRESULT TWebBrowser::Stop()
 {
+    EnsureEngine();
     errorDescription_.clear();
     // While a navigation is being announced it has not started yet; stopping
     // the engine now would abort it even if it is then let through, and it

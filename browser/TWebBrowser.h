@@ -28,6 +28,10 @@ namespace quorlane {
 // requests, redirect hops included, so a form post keeps its method and body,
 // a link its referrer and a history step its place in the history: the server
 // sees one request, as if the navigation had been started afresh.
+//
+// The engine behind the pane (profile, page) starts once the pane has first
+// been painted, so the window shows without waiting for it; any operation
+// that comes earlier starts it on the spot.
 class TWebBrowser : public QWidget, public IWebBrowser2 {
     Q_OBJECT
 public:
@@ -47,7 +51,12 @@ public:
     TNavigateComplete2Event OnNavigateComplete2;
 
     QWebEngineView *View() const { return view_; }
-    QWebEnginePage *Page() const { return page_; }
+    // The engine's page; asking for it starts the engine.
+    QWebEnginePage *Page();
+    bool EngineStarted() const { return page_ != nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     friend class NavigationPage;
@@ -63,6 +72,7 @@ private:
         WideString reissueHeaders;
     };
 
+    void EnsureEngine();
     bool AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
     void RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDisp, Variant &URL, Variant &Flags,
                              Variant &TargetFrameName, Variant &PostData, Variant &Headers, VARIANT_BOOL &Cancel);
@@ -81,6 +91,7 @@ private:
     QWebEngineView *view_ = nullptr;
     class TopLevelHeaderInterceptor *interceptor_ = nullptr;
 
+    bool engineStartQueued_ = false;
     Announcement *announcing_ = nullptr;
     std::optional<WideString> typedNavigationHeaders_; // for the load Navigate has just started
     std::vector<HeaderField> topLevelHeaders_;          // on the current top-level navigation's requests

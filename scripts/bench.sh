@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Side-by-side benchmark: the simulator against a bare QWebEngineView, under
-# Xvfb, A B A B. Prints medians and ratios. Usage: scripts/bench.sh [ROUNDS]
+# Side-by-side benchmark: the simulator against a plain Qt window and a bare
+# QWebEngineView, under Xvfb, A B C A B C. Prints medians and ratios.
+# Usage: scripts/bench.sh [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh quorlane-simulator quorlane-baseline
-/usr/bin/python3 bench/run.py "$PWD/build/bench/quorlane-baseline" "$PWD/build/app/quorlane-simulator" "${1:-9}"
+scripts/build.sh quorlane-simulator quorlane-baseline quorlane-plain-window
+/usr/bin/python3 bench/run.py "$PWD/build/bench/quorlane-plain-window" "$PWD/build/bench/quorlane-baseline" \
+  "$PWD/build/app/quorlane-simulator" "${1:-9}"

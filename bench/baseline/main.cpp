@@ -1,6 +1,8 @@
 // The baseline the benchmark compares the simulator with: a bare
 // QWebEngineView in a window with an address box above nothing else, no
-// interception. Enter in the box loads the address, as GO does.
+// interception. Enter in the box loads the address, as GO does. An address
+// given as the argument is loaded at once: the bare view's best start, since
+// keys typed while its engine starts are lost with the window it re-creates.
 #include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -26,5 +28,7 @@ int main(int argc, char *argv[])
     window.show();
     address->setFocus();
     address->setCursorPosition(static_cast<int>(address->text().size()));
+    if (argc > 1)
+        view->load(QUrl::fromUserInput(QString::fromLocal8Bit(argv[1])));
     return QApplication::exec();
 }

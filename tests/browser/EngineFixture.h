@@ -36,7 +36,8 @@ protected:
         host.xid = kXid;
         browser = std::make_unique<TWebBrowser>();
         browser->resize(320, 240);
-        browser->show();
+        if (showBrowser)
+            browser->show();
         browser->OnBeforeNavigate2 = [this](QObject *, IDispatch *pDisp, Variant &URL, Variant &Flags,
                                             Variant &TargetFrameName, Variant &PostData, Variant &Headers,
                                             VARIANT_BOOL &Cancel) {
@@ -96,6 +97,7 @@ protected:
         std::string headers;
     };
 
+    bool showBrowser = true; // a pane never shown starts its engine on first use
     test::TestHttpServer server;
     test::FakeNavigationHost host;
     test::RecordingErrorDisplay errors;

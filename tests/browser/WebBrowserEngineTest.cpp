@@ -283,5 +283,31 @@ TEST_F(WebBrowserEngineTest, UnreachableServerShowsTheEnginesErrorPageAndReports
     EXPECT_TRUE(errors.All().empty());
 }
 
+// The engine starts after the pane is first painted; a navigation that comes
+// before starts it at once and goes out as it would have.
+class EngineNotYetStartedTest : public test::EngineFixture {
+protected:
+    EngineNotYetStartedTest() { showBrowser = false; }
+};
+
+TEST_F(EngineNotYetStartedTest, GoBeforeTheEngineExistsStartsItAndSendsOneRequestWithTheBlock)
+{
+    server.Page("/first", "<html><body>first</body></html>");
+    ASSERT_FALSE(browser->EngineStarted());
+    Go("/first");
+    EXPECT_TRUE(browser->EngineStarted());
+    ASSERT_TRUE(Loaded("/first"));
+    ExpectOneRequestWithBlock("/first");
+    EXPECT_TRUE(errors.All().empty());
+}
+
+TEST_F(EngineNotYetStartedTest, PaintingThePaneStartsTheEngineFromTheEventLoop)
+{
+    browser->show();
+    EXPECT_FALSE(browser->EngineStarted()); // not inside show()
+    ASSERT_TRUE(test::WaitUntil([&] { return browser->EngineStarted(); }));
+    EXPECT_TRUE(browser->View()->isVisible());
+}
+
 } // namespace
 } // namespace quorlane

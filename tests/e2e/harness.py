@@ -184,7 +184,9 @@ def start_xvfb():
 class Session:
     """Xvfb, D-Bus with the accessibility bus, and the simulator with an empty HOME."""
 
-    def __init__(self):
+    def __init__(self, first_input=None):
+        """first_input(session, window), if given, runs the moment the window
+        is on screen, before anything else is waited for."""
         self.base = tempfile.mkdtemp(prefix="quorlane-e2e-")
         self.home = os.path.join(self.base, "home")
         os.mkdir(self.home)
@@ -215,6 +217,8 @@ class Session:
         self.log = open(os.path.join(self.base, "simulator.log"), "w")
         self.app = subprocess.Popen([SIMULATOR], env=app_env, stdout=self.log, stderr=subprocess.STDOUT)
         try:
+            if first_input:
+                first_input(self, wait_until(self._find_window, 30, 0.005, "the simulator's window"))
             wait_until(lambda: self.screen() is not None, 30, 0.3, "the window's accessibility tree")
             wait_until(self._find_window, 30, 0.2, "the simulator's window")
         except AssertionError as e:
@@ -356,11 +360,13 @@ class Session:
 class SimulatorTestCase(unittest.TestCase):
     """One simulator per test, against one recording server."""
 
+    first_input = None  # see Session
+
     def setUp(self):
         if not SIMULATOR:
             self.fail("QUORLANE_SIMULATOR names no simulator binary")
         self.server = RecordingServer()
-        self.session = Session()
+        self.session = Session(self.first_input)
         self.addCleanup(self.server.close)
         self.addCleanup(self.session.close)
 

@@ -1,12 +1,28 @@
-"""A start-up that cannot create the main window, as the window system shows it."""
+"""Start-up as a person meets it: typing at once, and a start-up that fails."""
 import os
 import subprocess
 import tempfile
 import unittest
 
-from harness import start_xvfb, wait_until
+from harness import SimulatorTestCase, sample_page, start_xvfb, wait_until
 
 PROBE = os.environ.get("QUORLANE_STARTUP_FAILURE_PROBE", "")
+
+
+class TypingAtOnceTest(SimulatorTestCase):
+    """Keys typed the moment the window appears, while the engine may still be
+    starting, are all taken: the address and Enter lead to one request."""
+
+    def first_input(self, session, window):
+        self.server.page("/early", sample_page("early"))
+        session.xdo("windowfocus", "--sync", window)
+        session.key("ctrl+a", "BackSpace")
+        session.type(self.server.url("/early"))
+        session.key("Return")
+
+    def test_address_typed_while_the_engine_starts_loads_once_with_the_block(self):
+        self.wait_for_address("/early")
+        self.assert_one_request_with_block("/early", self.xid())
 
 
 class StartupFailureTest(unittest.TestCase):
