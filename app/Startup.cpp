@@ -46,6 +46,20 @@ private:
 
 } // namespace
 
+void PrepareProcessForApplication()
+{
+    // Layout and font sizes are in device pixels: a 240-pixel pane is 240 screen pixels.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Mesa keeps a shader cache under ~/.cache (Debian 13's as
+    // mesa_shader_cache_db) unless told not to, when the driver loads; the
+    // program stores nothing, unless the user has asked for the cache.
+    if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+}
+
 int RunApplication(ComApi &com, UrlAutoComplete &autoComplete, const MainWindowFactory &createMainWindow,
                    const StartupFailureReport &reportFailure)
 {

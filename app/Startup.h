@@ -12,6 +12,11 @@ class UrlAutoComplete;
 
 inline constexpr char kApplicationTitle[] = "Quorlane Simulator";
 
+// Settings of the process that must be made before the application object
+// exists: device-pixel layout, OpenGL sharing for the engine, and no GL
+// shader caches under HOME (Qt's and the driver's).
+void PrepareProcessForApplication();
+
 using MainWindowFactory = std::function<std::unique_ptr<TFormMain>()>;
 // Reports a failed start-up: the exception's kind and its message.
 using StartupFailureReport = std::function<void(const std::string &className, const std::string &message)>;

@@ -45,16 +45,7 @@ int main(int argc, char *argv[])
     if (!CanStart())
         return 1;
 
-    // Layout and font sizes are in device pixels: a 240-pixel pane is 240 screen pixels.
-    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    // The GL driver would keep a shader cache under ~/.cache for the engine's
-    // GPU process (Mesa's own switch, read when the driver loads); the
-    // program stores nothing, unless the user asks for the cache.
-    if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
-        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache); // nothing of ours under HOME
+    quorlane::PrepareProcessForApplication();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorlane-simulator"));
 

@@ -110,6 +110,7 @@ TWebBrowser::~TWebBrowser()
 QWebEnginePage *TWebBrowser::Page()
 {
     EnsureEngine();
+    ShowPageInView();
     return page_;
 }
 
@@ -126,6 +127,17 @@ void TWebBrowser::EnsureEngine()
     interceptor_ = new TopLevelHeaderInterceptor(*this);
     page_->setUrlRequestInterceptor(interceptor_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::ReportLoading);
+}
+
+// The page goes into the view with its first load. Some engine releases
+// (Qt 6.8) give a page's first renderer the size the view had when it got
+// the page, ignoring resizes made while it showed nothing: a handset-sized
+// pane would load its first page at the window's earlier size.
+void TWebBrowser::ShowPageInView()
+{
+    if (pageInView_ || !page_)
+        return;
+    pageInView_ = true;
     view_->setPage(page_);
     view_->show();
 }
@@ -287,6 +299,7 @@ void TWebBrowser::RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDi
 
 void TWebBrowser::StartNavigation(const QUrl &target, const WideString &headers, const QByteArray &postData)
 {
+    ShowPageInView();
     typedNavigationHeaders_ = headers;
     UrlHistory::Instance().Add(UrlHistory::Typed, target.toString());
     if (postData.isEmpty()) {

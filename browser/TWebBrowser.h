@@ -73,6 +73,7 @@ private:
     };
 
     void EnsureEngine();
+    void ShowPageInView();
     bool AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
     void RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDisp, Variant &URL, Variant &Flags,
                              Variant &TargetFrameName, Variant &PostData, Variant &Headers, VARIANT_BOOL &Cancel);
@@ -92,6 +93,7 @@ private:
     class TopLevelHeaderInterceptor *interceptor_ = nullptr;
 
     bool engineStartQueued_ = false;
+    bool pageInView_ = false;
     Announcement *announcing_ = nullptr;
     std::optional<WideString> typedNavigationHeaders_; // for the load Navigate has just started
     std::vector<HeaderField> topLevelHeaders_;          // on the current top-level navigation's requests

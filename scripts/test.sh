@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
 
+echo "Testing against $(build/tests/engine_version)"
+
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QT_LOGGING_RULES="qt.webenginecontext.info=false"
 ctest_args=(--output-on-failure -j2 --timeout 600)
@@ -34,3 +36,4 @@ fi
 
 cd build
 ctest "${ctest_args[@]}" -LE soak
+echo "Tested against $(tests/engine_version)"

@@ -12,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    quorlane::PrepareProcessForApplication();
     QApplication application(argc, argv);
     quorlane::ComApartment com;
     quorlane::BuiltinLibraryLoader loader;

@@ -306,7 +306,6 @@ TEST_F(EngineNotYetStartedTest, PaintingThePaneStartsTheEngineFromTheEventLoop)
     browser->show();
     EXPECT_FALSE(browser->EngineStarted()); // not inside show()
     ASSERT_TRUE(test::WaitUntil([&] { return browser->EngineStarted(); }));
-    EXPECT_TRUE(browser->View()->isVisible());
 }
 
 } // namespace

@@ -335,9 +335,10 @@ class Session:
         return self.app.wait(timeout=timeout)
 
     def files_in_home(self):
+        """Everything under HOME, folders included."""
         found = []
-        for root, _, files in os.walk(self.home):
-            found.extend(os.path.relpath(os.path.join(root, f), self.home) for f in files)
+        for root, folders, files in os.walk(self.home):
+            found.extend(os.path.relpath(os.path.join(root, f), self.home) for f in folders + files)
         return found
 
     def close(self):
