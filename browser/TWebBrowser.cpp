@@ -1,5 +1,7 @@
 #include "TWebBrowser.h"
 
+#include "StoppedPage.h"
+
 #include "core/TextConversion.h"
 #include "platform/UrlHistory.h"
 
@@ -96,6 +98,7 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
+    stoppedPage_ = new StoppedPage(this);
 }
 
 TWebBrowser::~TWebBrowser()
@@ -105,6 +108,11 @@ TWebBrowser::~TWebBrowser()
     OnNavigateComplete2 = nullptr;
     delete view_;
     delete page_;
+}
+
+QWidget *TWebBrowser::StoppedPageNotice() const
+{
+    return stoppedPage_;
 }
 
 QWebEnginePage *TWebBrowser::Page()
@@ -127,6 +135,26 @@ void TWebBrowser::EnsureEngine()
     interceptor_ = new TopLevelHeaderInterceptor(*this);
     page_->setUrlRequestInterceptor(interceptor_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::ReportLoading);
+    connect(page_, &QWebEnginePage::urlChanged, this, &TWebBrowser::ReportAddressChange);
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    ShowStoppedPage(true);
+            });
+}
+
+void TWebBrowser::ShowStoppedPage(bool show)
+{
+    stoppedPage_->setGeometry(rect());
+    stoppedPage_->setVisible(show);
+    if (show)
+        stoppedPage_->raise();
+}
+
+void TWebBrowser::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    stoppedPage_->setGeometry(rect());
 }
 
 // The page goes into the view with its first load. Some engine releases
@@ -329,13 +357,32 @@ void TWebBrowser::AddHeadersToRequest(QWebEngineUrlRequestInfo &info) const
 void TWebBrowser::ReportLoading(const QWebEngineLoadingInfo &info)
 {
     const auto status = info.status();
+    loadInProgress_ = status == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (loadInProgress_)
+        ShowStoppedPage(false);
     if (status != QWebEngineLoadingInfo::LoadSucceededStatus && status != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     if (status == QWebEngineLoadingInfo::LoadSucceededStatus)
         UrlHistory::Instance().Add(UrlHistory::Visited, info.url().toString());
+    RaiseNavigateComplete(info.url());
+}
+
+// A #fragment change or history.pushState / replaceState moves the page's
+// address without a load: no request, no announcement, but the address box
+// follows as after any completed navigation.
+void TWebBrowser::ReportAddressChange(const QUrl &url)
+{
+    if (loadInProgress_ || url == reportedUrl_ || url.isEmpty())
+        return;
+    RaiseNavigateComplete(url);
+}
+
+void TWebBrowser::RaiseNavigateComplete(const QUrl &url)
+{
+    reportedUrl_ = url;
     if (!OnNavigateComplete2)
         return;
-    Variant URL(ToWide(info.url().toString()));
+    Variant URL(ToWide(url.toString()));
     try {
         OnNavigateComplete2(this, static_cast<IDispatch *>(static_cast<IWebBrowser2 *>(this)), URL);
     } catch (const std::exception &e) {

@@ -54,9 +54,12 @@ public:
     // The engine's page; asking for it starts the engine.
     QWebEnginePage *Page();
     bool EngineStarted() const { return page_ != nullptr; }
+    // Shown over the pane after the page's process has ended abnormally.
+    QWidget *StoppedPageNotice() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     friend class NavigationPage;
@@ -74,6 +77,7 @@ private:
 
     void EnsureEngine();
     void ShowPageInView();
+    void ShowStoppedPage(bool show);
     bool AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
     void RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDisp, Variant &URL, Variant &Flags,
                              Variant &TargetFrameName, Variant &PostData, Variant &Headers, VARIANT_BOOL &Cancel);
@@ -84,16 +88,21 @@ private:
     void AttachHeadersToTopLevel(const WideString &headers);
     void AddHeadersToRequest(QWebEngineUrlRequestInfo &info) const;
     void ReportLoading(const QWebEngineLoadingInfo &info);
+    void ReportAddressChange(const QUrl &url);
+    void RaiseNavigateComplete(const QUrl &url);
     HRESULT Fail(HRESULT code, const QString &description);
 
     IDispatch frameDocument_; // stands for every frame in events
     QWebEngineProfile *profile_ = nullptr;
     QWebEnginePage *page_ = nullptr;
     QWebEngineView *view_ = nullptr;
+    class StoppedPage *stoppedPage_ = nullptr;
     class TopLevelHeaderInterceptor *interceptor_ = nullptr;
 
     bool engineStartQueued_ = false;
     bool pageInView_ = false;
+    bool loadInProgress_ = false;
+    QUrl reportedUrl_; // the top-level address last reported complete
     Announcement *announcing_ = nullptr;
     std::optional<WideString> typedNavigationHeaders_; // for the load Navigate has just started
     std::vector<HeaderField> topLevelHeaders_;          // on the current top-level navigation's requests

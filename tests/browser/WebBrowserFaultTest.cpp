@@ -2,6 +2,7 @@
 // page or a clear error, never a crash, a hang or a request without the block.
 #include "EngineFixture.h"
 
+#include <QLabel>
 #include <QWebEnginePage>
 
 #include <atomic>
@@ -110,10 +111,20 @@ TEST_F(WebBrowserFaultTest, AfterTheRendererIsKilledTheNextGoLoadsWithTheBlock)
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     ASSERT_TRUE(WaitUntil([&] { return terminated; }));
 
+    // The pane says what happened and what to do, and shows no XID.
+    auto *notice = qobject_cast<QLabel *>(browser->StoppedPageNotice());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->geometry(), browser->rect());
+    EXPECT_TRUE(notice->text().contains("stopped working"));
+    EXPECT_TRUE(notice->text().contains("GO"));
+    EXPECT_FALSE(notice->text().contains(kXid));
+
     Go("/second");
     ASSERT_TRUE(Loaded("/second"));
     ExpectOneRequestWithBlock("/second");
     EXPECT_NE(browser->Page()->renderProcessPid(), pid);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(WebBrowserFaultTest, DestroyingTheControlDuringEachFaultReturns)

@@ -6,9 +6,12 @@
 #include "platform/ErrorDisplay.h"
 #include "platform/ScreenCursor.h"
 #include "platform/TMaskEdit.h"
+#include "platform/UrlHistory.h"
 #include "ui/Artwork.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -326,6 +329,39 @@ TEST_F(FormMainTest, EnterInTheAddressBoxRunsGoOncePerKeyDownWhateverTheModifier
     QTest::keyClick(form->EditURL, Qt::Key_Escape);
     EXPECT_TRUE(errors.shown.empty());
     EXPECT_EQ(form->EditURL->text(), "http://a");
+}
+
+// Enter while the suggestion list is open: one key-down, one GO (counted
+// here by the XID message GO raises), with the highlighted suggestion taken.
+TEST_F(FormMainTest, EnterInTheOpenSuggestionListRunsGoOnce)
+{
+    struct Case {
+        const char *name;
+        bool highlight;
+        QString expectedText;
+    };
+    const Case cases[] = {
+        {"a highlighted suggestion", true, QStringLiteral("http://shop.example.test/basket")},
+        {"no suggestion highlighted", false, QStringLiteral("http://shop")},
+    };
+    for (const Case &c : cases) {
+        UrlHistory::Instance().Clear();
+        UrlHistory::Instance().Add(UrlHistory::Typed, QStringLiteral("http://shop.example.test/basket"));
+        CreateForm();
+        form->MaskEditXID->SetFieldText("ABC");
+        QTest::keyClicks(form->EditURL, "shop");
+        QAbstractItemView *list = form->EditURL->completer()->popup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); })) << c.name;
+        if (c.highlight)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(form->EditURL->text(), c.expectedText) << c.name;
+        EXPECT_FALSE(list->isVisible()) << c.name;
+        EXPECT_EQ(errors.shown, Strings{kXidMessage}) << c.name;
+        errors.shown.clear();
+        form.reset();
+    }
+    UrlHistory::Instance().Clear();
 }
 
 TEST_F(FormMainTest, BackAtTheStartOfHistoryDisablesBackSilently)
