@@ -1,5 +1,6 @@
 #include "TWebBrowser.h"
 
+#include "EnginePage.h"
 #include "StoppedPage.h"
 
 #include "core/TextConversion.h"
@@ -56,20 +57,6 @@ QByteArray PostBody(const Variant &value)
 }
 
 } // namespace
-
-class NavigationPage : public QWebEnginePage {
-public:
-    NavigationPage(QWebEngineProfile *profile, TWebBrowser &owner) : QWebEnginePage(profile, &owner), owner_(owner) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        return owner_.AcceptNavigation(url, type, isMainFrame);
-    }
-
-private:
-    TWebBrowser &owner_;
-};
 
 class TopLevelHeaderInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
@@ -131,7 +118,8 @@ void TWebBrowser::EnsureEngine()
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile_->setSpellCheckEnabled(false);
 
-    page_ = new NavigationPage(profile_, *this);
+    page_ = new EnginePage(profile_, this, [this](const QUrl &url, QWebEnginePage::NavigationType type,
+                                                  bool isMainFrame) { return AcceptNavigation(url, type, isMainFrame); });
     interceptor_ = new TopLevelHeaderInterceptor(*this);
     page_->setUrlRequestInterceptor(interceptor_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::ReportLoading);

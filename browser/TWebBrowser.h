@@ -62,7 +62,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    friend class NavigationPage;
     friend class TopLevelHeaderInterceptor;
 
     // A navigation the engine has announced and the handlers are looking at.
