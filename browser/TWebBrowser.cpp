@@ -1,9 +1,16 @@
 #include "TWebBrowser.h"
 
+#include "Downloads.h"
 #include "EnginePage.h"
+#include "PageRequests.h"
 #include "StoppedPage.h"
 
 #include "core/TextConversion.h"
+#include "platform/CertificateQuestion.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/LoginDialog.h"
+#include "platform/PermissionQuestion.h"
+#include "platform/SaveDialog.h"
 #include "platform/UrlHistory.h"
 
 #include <QOpenGLContext>
@@ -67,8 +74,20 @@ private:
     TWebBrowser &owner_;
 };
 
+// The dialogs the user sees, unless others are put in their place.
+struct PlatformDialogs {
+    MessageBoxErrorDisplay errors;
+    ModalLoginDialog login;
+    MessageBoxCertificateQuestion certificate;
+    MessageBoxPermissionQuestion permission;
+    FileSaveDialog save;
+};
+
 TWebBrowser::TWebBrowser(QWidget *parent)
     : QWidget(parent)
+    , platformDialogs_(std::make_unique<PlatformDialogs>())
+    , dialogs_{&platformDialogs_->errors, &platformDialogs_->login, &platformDialogs_->certificate,
+               &platformDialogs_->permission, &platformDialogs_->save}
 {
     // The view holds the pane's place from the start, hidden: a shown view
     // without a page would start the engine with a default page of its own.
@@ -122,6 +141,8 @@ void TWebBrowser::EnsureEngine()
                                                   bool isMainFrame) { return AcceptNavigation(url, type, isMainFrame); });
     interceptor_ = new TopLevelHeaderInterceptor(*this);
     page_->setUrlRequestInterceptor(interceptor_);
+    new PageRequests(*page_, dialogs_);
+    new Downloads(*profile_, dialogs_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::ReportLoading);
     connect(page_, &QWebEnginePage::urlChanged, this, &TWebBrowser::ReportAddressChange);
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserDialogs.h"
 #include "HeaderLines.h"
 #include "WebBrowserInterface.h"
 
@@ -7,6 +8,7 @@
 #include <QWebEnginePage>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QWebEngineLoadingInfo;
@@ -54,6 +56,8 @@ public:
     // The engine's page; asking for it starts the engine.
     QWebEnginePage *Page();
     bool EngineStarted() const { return page_ != nullptr; }
+    // The dialogs the control shows on a page's behalf; any can be replaced.
+    BrowserDialogs &Dialogs() { return dialogs_; }
     // Shown over the pane after the page's process has ended abnormally.
     QWidget *StoppedPageNotice() const;
 
@@ -92,6 +96,8 @@ private:
     HRESULT Fail(HRESULT code, const QString &description);
 
     IDispatch frameDocument_; // stands for every frame in events
+    std::unique_ptr<struct PlatformDialogs> platformDialogs_;
+    BrowserDialogs dialogs_;
     QWebEngineProfile *profile_ = nullptr;
     QWebEnginePage *page_ = nullptr;
     QWebEngineView *view_ = nullptr;

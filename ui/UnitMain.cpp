@@ -150,6 +150,7 @@ void TFormMain::CreateControls()
     Place(ComboBoxLang, design::ComboBoxLang);
 
     WebBrowser = new TWebBrowser(client_);
+    WebBrowser->Dialogs().errors = &errors_;
 }
 
 void TFormMain::SetTabOrder()

@@ -7,6 +7,7 @@
 
 #include "core/TextConversion.h"
 #include "core/Xid.h"
+#include "support/DialogDoubles.h"
 #include "support/Doubles.h"
 #include "support/EngineHarness.h"
 #include "support/TestHttpServer.h"
@@ -35,6 +36,7 @@ protected:
     {
         host.xid = kXid;
         browser = std::make_unique<TWebBrowser>();
+        browser->Dialogs() = {&errors, &login, &certificate, &permission, &save};
         browser->resize(320, 240);
         if (showBrowser)
             browser->show();
@@ -101,6 +103,10 @@ protected:
     test::TestHttpServer server;
     test::FakeNavigationHost host;
     test::RecordingErrorDisplay errors;
+    test::ScriptedLogin login;
+    test::ScriptedCertificateQuestion certificate;
+    test::ScriptedPermissionQuestion permission;
+    test::ScriptedSaveDialog save;
     std::unique_ptr<TWebBrowser> browser;
     std::vector<Announced> announced;
     std::vector<std::string> completed;

@@ -4,6 +4,14 @@
 #include "EngineFixture.h"
 
 #include "browser/EnginePage.h"
+#include "platform/SaveDialog.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <QWebEnginePage>
 
@@ -95,6 +103,195 @@ TEST_F(WebBrowserServicesTest, PopupsWithoutAUserActionAndScriptFilledWindowsAre
     EXPECT_TRUE(server.RequestsTo("/popup").empty());
     EXPECT_EQ(browser->Page()->url().toString().toStdString(), server.Url("/opener"));
     EXPECT_EQ(test::RunScript(*browser, "document.body.innerText.trim()").toString(), "x");
+}
+
+// --- Logins -----------------------------------------------------------------
+
+// A server that wants Basic or Digest credentials (user "ann", password
+// "secret") for a realm; a wrong or missing answer gets its 401 page.
+void ServeLogin(test::TestHttpServer &server, const std::string &path, bool digest, const QString &realm)
+{
+    server.Handle(path, [digest, realm](const httplib::Request &request, httplib::Response &response) {
+        const std::string authorization = request.get_header_value("Authorization");
+        bool valid = false;
+        if (!digest) {
+            valid = authorization == "Basic " + QByteArray("ann:secret").toBase64().toStdString();
+        } else if (authorization.rfind("Digest ", 0) == 0) {
+            QMap<QString, QString> field;
+            static const QRegularExpression pair(QStringLiteral("(\\w+)=(\"([^\"]*)\"|[^,\\s]+)"));
+            for (auto it = pair.globalMatch(QString::fromStdString(authorization.substr(7))); it.hasNext();) {
+                const auto match = it.next();
+                field[match.captured(1)] = match.captured(3).isEmpty() ? match.captured(2) : match.captured(3);
+            }
+            const auto md5 = [](const QString &text) {
+                return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+            };
+            const QString ha1 = md5(QStringLiteral("ann:%1:secret").arg(realm));
+            const QString ha2 = md5(QStringLiteral("GET:") + field["uri"]);
+            const QString expected = md5(ha1 + u':' + field["nonce"] + u':' + field["nc"] + u':' + field["cnonce"] + u':'
+                                         + field["qop"] + u':' + ha2);
+            valid = field["username"] == u"ann" && field["nonce"] == u"n0nce" && field["response"] == expected;
+        }
+        if (valid) {
+            response.set_content("<html><head><title>welcome</title></head><body>welcome</body></html>", "text/html");
+            return;
+        }
+        response.status = 401;
+        const QString challenge = digest ? QStringLiteral("Digest realm=\"%1\", qop=\"auth\", nonce=\"n0nce\", algorithm=MD5")
+                                         : QStringLiteral("Basic realm=\"%1\"");
+        response.set_header("WWW-Authenticate", challenge.arg(realm).toStdString());
+        response.set_content("<html><body>denied by the server</body></html>", "text/html");
+    });
+}
+
+TEST_F(WebBrowserServicesTest, LoginsAskForCredentialsNamingHostAndRealm)
+{
+    struct Case {
+        const char *name;
+        bool digest;
+        std::optional<Credentials> answer;
+    };
+    const Case cases[] = {
+        {"basic, accepted", false, Credentials{"ann", "secret"}},
+        {"digest, accepted", true, Credentials{"ann", "secret"}},
+        {"basic, cancelled", false, std::nullopt},
+        {"digest, cancelled", true, std::nullopt},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        // A realm and folder of its own for each case: the engine keeps credentials for them through the run.
+        const std::string path = "/area" + std::to_string(++n) + "/private";
+        const QString realm = QStringLiteral("Shop %1").arg(n);
+        ServeLogin(server, path, c.digest, realm);
+        login.asked.clear();
+        login.answer = c.answer;
+        Go(path);
+        ASSERT_TRUE(Loaded(path)) << c.name;
+        ASSERT_EQ(login.asked.size(), 1u) << c.name;
+        EXPECT_EQ(login.asked[0].host, "127.0.0.1") << c.name;
+        EXPECT_EQ(login.asked[0].realm, realm) << c.name;
+        EXPECT_FALSE(login.asked[0].proxy) << c.name;
+
+        // Every request of the navigation, the one answering the challenge included, carries the block.
+        const auto requests = server.RequestsTo(path);
+        ASSERT_EQ(requests.size(), c.answer ? 2u : 1u) << c.name;
+        for (const auto &request : requests) {
+            EXPECT_EQ(request.Count("X-XID"), 1u) << c.name;
+            EXPECT_EQ(request.Header("X-XID"), kXid) << c.name;
+            EXPECT_EQ(request.Header("Accept-Language"), "en-us") << c.name;
+        }
+        EXPECT_EQ(requests.back().Has("Authorization"), c.answer.has_value()) << c.name;
+        const QString shown = test::RunScript(*browser, "document.body.innerText").toString();
+        EXPECT_EQ(shown.contains("welcome"), c.answer.has_value()) << c.name;
+        EXPECT_EQ(shown.contains("denied by the server"), !c.answer) << c.name;
+    }
+    EXPECT_TRUE(errors.All().empty());
+}
+
+// --- Permissions ------------------------------------------------------------
+
+TEST_F(WebBrowserServicesTest, PermissionsAreAskedOnceAndARefusalReachesThePageAsItsError)
+{
+    server.Page("/geo", "<html><body><script>"
+                        "navigator.geolocation.getCurrentPosition(function(){ fetch('/answer?geo=ok'); },"
+                        " function(e){ fetch('/answer?geo=error' + e.code); });"
+                        "Notification.requestPermission().then(function(r){ fetch('/answer?notify=' + r); });"
+                        "</script></body></html>");
+    for (int visit = 0; visit < 2; ++visit) {
+        server.ClearRequests();
+        completed.clear();
+        Go("/geo");
+        ASSERT_TRUE(Loaded("/geo"));
+        ASSERT_TRUE(WaitUntil([&] { return server.RequestsTo("/answer").size() == 2; })) << "visit " << visit;
+        std::vector<std::string> answers;
+        for (const auto &request : server.RequestsTo("/answer")) {
+            answers.push_back(request.path);
+            EXPECT_FALSE(request.Has("X-XID"));
+        }
+        std::sort(answers.begin(), answers.end());
+        EXPECT_EQ(answers, (std::vector<std::string>{"/answer?geo=error1", "/answer?notify=denied"}));
+    }
+    const QString origin = QString::fromStdString(server.Origin());
+    std::vector<QString> asked = permission.asked;
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<QString>{origin + "|notifications", origin + "|your location"}));
+}
+
+// --- Downloads --------------------------------------------------------------
+
+class DownloadTest : public WebBrowserServicesTest {
+protected:
+    // A file the server sends as an attachment, optionally cut off midway.
+    void ServeFile(const std::string &path, const std::string &body, bool cut)
+    {
+        server.Handle(path, [body, cut](const httplib::Request &, httplib::Response &response) {
+            response.set_header("Content-Disposition", "attachment; filename=\"report.bin\"");
+            if (!cut) {
+                response.set_content(body, "application/octet-stream");
+                return;
+            }
+            response.set_content_provider(body.size(), "application/octet-stream",
+                                          [body](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                              if (offset > 0)
+                                                  return false; // the connection drops
+                                              sink.write(body.data(), body.size() / 2);
+                                              return true;
+                                          });
+        });
+    }
+
+    QStringList FilesIn(const QTemporaryDir &dir) const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(DownloadTest, AnAcceptedDownloadIsSavedByteForByteWhereTheUserSaid)
+{
+    std::string body(300000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>((i * 7) % 256);
+    ServeFile("/report", body, false);
+    const QString target = folder.filePath("saved.bin");
+    save.answer = target;
+    server.Page("/start", test::PageWithLink("/report"));
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    test::ClickElement(*browser, "link");
+
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(target); }));
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll() == QByteArray::fromStdString(body));
+    EXPECT_EQ(FilesIn(folder), QStringList{"saved.bin"});
+    ASSERT_EQ(save.proposed.size(), 1u);
+    EXPECT_EQ(save.proposed[0], QDir(DownloadsFolder()).filePath("report.bin"));
+    ExpectOneRequestWithBlock("/report");
+    EXPECT_EQ(host.address, server.Url("/start")); // the page stays, and so does its address
+    EXPECT_TRUE(errors.All().empty());
+}
+
+TEST_F(DownloadTest, ARefusedDownloadWritesNothing)
+{
+    ServeFile("/report", std::string(5000, 'x'), false);
+    save.answer = std::nullopt;
+    Go("/report");
+    ASSERT_TRUE(WaitUntil([&] { return !save.proposed.empty(); }));
+    QTest::qWait(1000);
+    EXPECT_TRUE(FilesIn(folder).isEmpty());
+    EXPECT_TRUE(errors.All().empty());
+}
+
+TEST_F(DownloadTest, ADownloadCutMidwayIsReportedAndLeavesNoFile)
+{
+    ServeFile("/report", std::string(200000, 'y'), true);
+    const QString target = folder.filePath("saved.bin");
+    save.answer = target;
+    Go("/report");
+    ASSERT_TRUE(WaitUntil([&] { return !errors.shownLater.empty(); }));
+    EXPECT_EQ(errors.shownLater.size(), 1u);
+    EXPECT_EQ(errors.shownLater[0].rfind("The download of saved.bin failed: ", 0), 0u) << errors.shownLater[0];
+    QTest::qWait(300);
+    EXPECT_TRUE(FilesIn(folder).isEmpty()) << FilesIn(folder).join(",").toStdString();
 }
 
 TEST(NewWindowRuleTest, FollowsOnlyUserRequestedDocumentAddresses)

@@ -1,0 +1,110 @@
+#include "Downloads.h"
+
+#include "platform/ErrorDisplay.h"
+#include "platform/SaveDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+namespace quorlane {
+namespace {
+
+constexpr int kProgressAfterMs = 700; // a download done sooner shows no progress
+
+void ReportFailure(const BrowserDialogs &dialogs, const QString &fileName, const QString &why)
+{
+    ReportException(*dialogs.errors,
+                    QObject::tr("The download of %1 failed: %2").arg(fileName, why).toStdString(),
+                    ReportTiming::Later);
+}
+
+} // namespace
+
+Downloads::Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs)
+    : QObject(&profile)
+    , dialogs_(dialogs)
+{
+    connect(&profile, &QWebEngineProfile::downloadRequested, this, &Downloads::Start);
+}
+
+QString Downloads::PartialName(const QString &fileName)
+{
+    return fileName + QStringLiteral(".part");
+}
+
+// The engine wants the answer before its signal returns: the save dialog
+// runs here, and a download not accepted is dropped.
+void Downloads::Start(QWebEngineDownloadRequest *download)
+{
+    const QString proposed = QDir(DownloadsFolder()).filePath(download->suggestedFileName());
+    const auto chosen = dialogs_.save->AskPath(proposed);
+    if (!chosen) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo target(*chosen);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) {
+        download->cancel();
+        ReportFailure(dialogs_, target.fileName(), tr("the folder %1 cannot be written to").arg(folder.filePath()));
+        return;
+    }
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(PartialName(target.fileName()));
+    Follow(download, target.absoluteFilePath());
+    download->accept();
+}
+
+void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &target)
+{
+    const QString partial = PartialName(target);
+    const QString fileName = QFileInfo(target).fileName();
+
+    auto *progress = new QProgressDialog(tr("Downloading %1").arg(fileName), tr("Cancel"), 0, 0,
+                                         QApplication::activeWindow());
+    progress->setWindowTitle(QGuiApplication::applicationDisplayName());
+    progress->setMinimumDuration(kProgressAfterMs);
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
+    connect(progress, &QProgressDialog::canceled, download, &QWebEngineDownloadRequest::cancel);
+    const auto showProgress = [download, progress] {
+        const qint64 total = download->totalBytes();
+        progress->setMaximum(total > 0 ? 1000 : 0);
+        if (total > 0)
+            progress->setValue(static_cast<int>(download->receivedBytes() * 1000 / total));
+    };
+    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, progress, showProgress);
+    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, progress, showProgress);
+
+    const QPointer<QProgressDialog> shownProgress(progress);
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this,
+            [this, download, shownProgress, partial, target, fileName](QWebEngineDownloadRequest::DownloadState state) {
+                if (state == QWebEngineDownloadRequest::DownloadRequested
+                    || state == QWebEngineDownloadRequest::DownloadInProgress)
+                    return;
+                // The first end counts: the engine cancels what is left of an
+                // interrupted download again when it shuts down.
+                disconnect(download, nullptr, this, nullptr);
+                if (shownProgress)
+                    shownProgress->deleteLater();
+                if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+                    QFile::remove(target); // the user agreed to replace it
+                    if (!QFile::rename(partial, target)) {
+                        QFile::remove(partial);
+                        ReportFailure(dialogs_, fileName, tr("it could not be saved as %1").arg(target));
+                    }
+                    return;
+                }
+                QFile::remove(partial);
+                if (state == QWebEngineDownloadRequest::DownloadInterrupted)
+                    ReportFailure(dialogs_, fileName, download->interruptReasonString());
+            });
+}
+
+} // namespace quorlane

@@ -1,0 +1,148 @@
+#include "PageRequests.h"
+
+#include "platform/CertificateQuestion.h"
+#include "platform/LoginDialog.h"
+#include "platform/PermissionQuestion.h"
+
+#include <QAuthenticator>
+#include <QSslCertificate>
+#include <QTimer>
+#include <QWebEngineCertificateError>
+#include <QWebEnginePage>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+#endif
+
+namespace quorlane {
+namespace {
+
+QString CertificateKey(const QWebEngineCertificateError &error)
+{
+    const QList<QSslCertificate> chain = error.certificateChain();
+    const QByteArray fingerprint = chain.isEmpty() ? QByteArray() : chain.first().digest(QCryptographicHash::Sha256);
+    return error.url().host() + u' ' + QString::fromLatin1(fingerprint.toHex());
+}
+
+// As the user knows a site: scheme, host and port.
+QString OriginText(const QUrl &origin)
+{
+    return origin.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString(QUrl::StripTrailingSlash);
+}
+
+} // namespace
+
+PageRequests::PageRequests(QWebEnginePage &page, const BrowserDialogs &dialogs)
+    : QObject(&page)
+    , page_(page)
+    , dialogs_(dialogs)
+{
+    connect(&page, &QWebEnginePage::authenticationRequired, this,
+            [this](const QUrl &url, QAuthenticator *authenticator) { AskCredentials(url.host(), *authenticator, false); });
+    connect(&page, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl &, QAuthenticator *authenticator, const QString &proxyHost) {
+                AskCredentials(proxyHost, *authenticator, true);
+            });
+    connect(&page, &QWebEnginePage::certificateError, this, &PageRequests::AskAboutCertificate);
+
+    // Questions wait until the engine's callback has returned: no dialog runs inside it.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    connect(&page, &QWebEnginePage::permissionRequested, this, [this](QWebEnginePermission permission) {
+        QTimer::singleShot(0, this, [this, permission]() mutable {
+            const QString origin = OriginText(permission.origin());
+            if (AskPermission(origin, FeatureDescription(static_cast<int>(permission.permissionType()))))
+                permission.grant();
+            else
+                permission.deny();
+        });
+    });
+#else
+    connect(&page, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl &origin, QWebEnginePage::Feature feature) {
+                QTimer::singleShot(0, this, [this, origin, feature] {
+                    const bool allow = AskPermission(OriginText(origin), FeatureDescription(static_cast<int>(feature)));
+                    page_.setFeaturePermission(origin, feature,
+                                               allow ? QWebEnginePage::PermissionGrantedByUser
+                                                     : QWebEnginePage::PermissionDeniedByUser);
+                });
+            });
+#endif
+}
+
+// The engine waits for the answer: the dialog runs inside its request. A
+// cancel leaves the authenticator empty, and the engine shows the server's
+// own 401 or 407 page.
+void PageRequests::AskCredentials(const QString &host, QAuthenticator &authenticator, bool proxy)
+{
+    const auto answer = dialogs_.login->Ask(host, authenticator.realm(), proxy);
+    if (!answer) {
+        authenticator = QAuthenticator();
+        return;
+    }
+    authenticator.setUser(answer->user);
+    authenticator.setPassword(answer->password);
+}
+
+void PageRequests::AskAboutCertificate(QWebEngineCertificateError error)
+{
+    if (!error.isOverridable())
+        return; // the engine shows its own error page
+    if (acceptedCertificates_.contains(CertificateKey(error))) {
+        error.acceptCertificate();
+        return;
+    }
+    error.defer();
+    QTimer::singleShot(0, this, [this, error]() mutable {
+        if (dialogs_.certificate->GoOnAnyway(error.url().host(), error.description())) {
+            acceptedCertificates_.insert(CertificateKey(error));
+            error.acceptCertificate();
+        } else {
+            error.rejectCertificate();
+        }
+    });
+}
+
+bool PageRequests::AskPermission(const QString &origin, const QString &feature)
+{
+    const QString key = origin + u' ' + feature;
+    const auto known = permissions_.constFind(key);
+    if (known != permissions_.constEnd())
+        return *known;
+    const bool allow = dialogs_.permission->Allow(origin, feature);
+    permissions_.insert(key, allow);
+    return allow;
+}
+
+QString FeatureDescription(int feature)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    using Type = QWebEnginePermission::PermissionType;
+    switch (static_cast<Type>(feature)) {
+    case Type::Geolocation: return QObject::tr("your location");
+    case Type::Notifications: return QObject::tr("notifications");
+    case Type::MediaAudioCapture: return QObject::tr("the microphone");
+    case Type::MediaVideoCapture: return QObject::tr("the camera");
+    case Type::MediaAudioVideoCapture: return QObject::tr("the camera and the microphone");
+    case Type::DesktopVideoCapture:
+    case Type::DesktopAudioVideoCapture: return QObject::tr("your screen");
+    case Type::MouseLock: return QObject::tr("the mouse pointer");
+    case Type::ClipboardReadWrite: return QObject::tr("the clipboard");
+    case Type::LocalFontsAccess: return QObject::tr("the fonts of this computer");
+    default: return QObject::tr("a feature of this computer");
+    }
+#else
+    switch (static_cast<QWebEnginePage::Feature>(feature)) {
+    case QWebEnginePage::Geolocation: return QObject::tr("your location");
+    case QWebEnginePage::Notifications: return QObject::tr("notifications");
+    case QWebEnginePage::MediaAudioCapture: return QObject::tr("the microphone");
+    case QWebEnginePage::MediaVideoCapture: return QObject::tr("the camera");
+    case QWebEnginePage::MediaAudioVideoCapture: return QObject::tr("the camera and the microphone");
+    case QWebEnginePage::DesktopVideoCapture:
+    case QWebEnginePage::DesktopAudioVideoCapture: return QObject::tr("your screen");
+    case QWebEnginePage::MouseLock: return QObject::tr("the mouse pointer");
+    }
+    return QObject::tr("a feature of this computer");
+#endif
+}
+
+} // namespace quorlane
