@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config dpkg-dev
+  g++ cmake make pkg-config dpkg-dev file
   qt6-base-dev qt6-webengine-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   xvfb xauth xdotool
