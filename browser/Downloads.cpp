@@ -26,9 +26,10 @@ void ReportFailure(const BrowserDialogs &dialogs, const QString &fileName, const
 
 } // namespace
 
-Downloads::Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs)
+Downloads::Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs, const QString &downloadsFolder)
     : QObject(&profile)
     , dialogs_(dialogs)
+    , downloadsFolder_(downloadsFolder)
 {
     connect(&profile, &QWebEngineProfile::downloadRequested, this, &Downloads::Start);
 }
@@ -42,7 +43,7 @@ QString Downloads::PartialName(const QString &fileName)
 // runs here, and a download not accepted is dropped.
 void Downloads::Start(QWebEngineDownloadRequest *download)
 {
-    const QString proposed = QDir(DownloadsFolder()).filePath(download->suggestedFileName());
+    const QString proposed = QDir(downloadsFolder_).filePath(download->suggestedFileName());
     const auto chosen = dialogs_.save->AskPath(proposed);
     if (!chosen) {
         download->cancel();

@@ -17,7 +17,8 @@ namespace quorlane {
 class Downloads : public QObject {
     Q_OBJECT
 public:
-    Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs);
+    // Proposes saving into the downloads folder given.
+    Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs, const QString &downloadsFolder);
 
     // The name a download is written under until it is complete.
     static QString PartialName(const QString &fileName);
@@ -27,6 +28,7 @@ private:
     void Follow(QWebEngineDownloadRequest *download, const QString &target);
 
     const BrowserDialogs &dialogs_;
+    const QString downloadsFolder_;
 };
 
 } // namespace quorlane

@@ -1,6 +1,7 @@
 #include "TWebBrowser.h"
 
 #include "Downloads.h"
+#include "EngineHome.h"
 #include "EnginePage.h"
 #include "PageRequests.h"
 #include "StoppedPage.h"
@@ -132,6 +133,8 @@ void TWebBrowser::EnsureEngine()
 {
     if (page_)
         return;
+    const QString downloadsFolder = DownloadsFolder(); // the user's, found before HOME changes
+    engineHome_ = std::make_unique<EngineHome>();
     profile_ = new QWebEngineProfile(this); // no storage name: off the record, nothing on disk
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -142,7 +145,7 @@ void TWebBrowser::EnsureEngine()
     interceptor_ = new TopLevelHeaderInterceptor(*this);
     page_->setUrlRequestInterceptor(interceptor_);
     new PageRequests(*page_, dialogs_);
-    new Downloads(*profile_, dialogs_);
+    new Downloads(*profile_, dialogs_, downloadsFolder);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::ReportLoading);
     connect(page_, &QWebEnginePage::urlChanged, this, &TWebBrowser::ReportAddressChange);
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,

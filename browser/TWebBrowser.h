@@ -97,6 +97,7 @@ private:
 
     IDispatch frameDocument_; // stands for every frame in events
     std::unique_ptr<struct PlatformDialogs> platformDialogs_;
+    std::unique_ptr<class EngineHome> engineHome_;
     BrowserDialogs dialogs_;
     QWebEngineProfile *profile_ = nullptr;
     QWebEnginePage *page_ = nullptr;

@@ -243,6 +243,7 @@ protected:
     QStringList FilesIn(const QTemporaryDir &dir) const { return QDir(dir.path()).entryList(QDir::Files); }
 
     QTemporaryDir folder;
+    const QString userDownloads = DownloadsFolder(); // before the engine has a home of its own
 };
 
 TEST_F(DownloadTest, AnAcceptedDownloadIsSavedByteForByteWhereTheUserSaid)
@@ -264,7 +265,7 @@ TEST_F(DownloadTest, AnAcceptedDownloadIsSavedByteForByteWhereTheUserSaid)
     EXPECT_TRUE(saved.readAll() == QByteArray::fromStdString(body));
     EXPECT_EQ(FilesIn(folder), QStringList{"saved.bin"});
     ASSERT_EQ(save.proposed.size(), 1u);
-    EXPECT_EQ(save.proposed[0], QDir(DownloadsFolder()).filePath("report.bin"));
+    EXPECT_EQ(save.proposed[0], QDir(userDownloads).filePath("report.bin"));
     ExpectOneRequestWithBlock("/report");
     EXPECT_EQ(host.address, server.Url("/start")); // the page stays, and so does its address
     EXPECT_TRUE(errors.All().empty());
@@ -292,6 +293,58 @@ TEST_F(DownloadTest, ADownloadCutMidwayIsReportedAndLeavesNoFile)
     EXPECT_EQ(errors.shownLater[0].rfind("The download of saved.bin failed: ", 0), 0u) << errors.shownLater[0];
     QTest::qWait(300);
     EXPECT_TRUE(FilesIn(folder).isEmpty()) << FilesIn(folder).join(",").toStdString();
+}
+
+// --- Certificates -----------------------------------------------------------
+
+class CertificateTest : public WebBrowserServicesTest {
+protected:
+    void GoSecure(const std::string &path)
+    {
+        completed.clear();
+        host.address = secure.Url(path);
+        RunGoCommand(host, *browser);
+    }
+    bool SecureLoaded(const std::string &path)
+    {
+        return WaitUntil([&] {
+            return std::find(completed.begin(), completed.end(), secure.Url(path)) != completed.end();
+        });
+    }
+
+    test::SelfSignedCertificate tlsFiles; // made now, never stored
+    test::TestHttpServer secure{&tlsFiles.Files()};
+};
+
+TEST_F(CertificateTest, AnUntrustedCertificateIsRefusedOrAcceptedForTheRunAsTheUserSays)
+{
+    secure.Page("/shop", "<html><body>secure shop</body></html>");
+
+    certificate.answer = false;
+    GoSecure("/shop");
+    ASSERT_TRUE(SecureLoaded("/shop")); // the engine's error page, at the address asked for
+    ASSERT_EQ(certificate.asked.size(), 1u);
+    EXPECT_TRUE(certificate.asked[0].startsWith("127.0.0.1|")) << certificate.asked[0].toStdString();
+    EXPECT_GT(certificate.asked[0].size(), 11) << "no description of the problem";
+    EXPECT_TRUE(secure.RequestsTo("/shop").empty());
+
+    certificate.answer = true;
+    GoSecure("/shop");
+    ASSERT_TRUE(SecureLoaded("/shop"));
+    EXPECT_EQ(certificate.asked.size(), 2u);
+    EXPECT_TRUE(test::RunScript(*browser, "document.body.innerText").toString().contains("secure shop"));
+
+    GoSecure("/shop"); // the same certificate of the same host: no second question this run
+    ASSERT_TRUE(SecureLoaded("/shop"));
+    EXPECT_EQ(certificate.asked.size(), 2u);
+
+    const auto requests = secure.RequestsTo("/shop");
+    ASSERT_EQ(requests.size(), 2u);
+    for (const auto &request : requests) {
+        EXPECT_EQ(request.Count("X-XID"), 1u);
+        EXPECT_EQ(request.Header("X-XID"), kXid);
+    }
+    EXPECT_TRUE(errors.All().empty());
 }
 
 TEST(NewWindowRuleTest, FollowsOnlyUserRequestedDocumentAddresses)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,7 +34,11 @@ class TestHttpServer {
 public:
     using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
 
-    TestHttpServer();
+    // Plain HTTP, or HTTPS with the certificate and key files given.
+    struct Tls {
+        std::string certificateFile, keyFile;
+    };
+    explicit TestHttpServer(const Tls *tls = nullptr);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer &) = delete;
     TestHttpServer &operator=(const TestHttpServer &) = delete;
@@ -54,12 +59,28 @@ public:
 private:
     void Serve(const httplib::Request &request, httplib::Response &response);
 
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_;
     int port_ = 0;
     std::thread thread_;
     mutable std::mutex mutex_;
     std::map<std::string, Handler> routes_;
     std::vector<RecordedRequest> requests_;
+};
+
+// A self-signed certificate for 127.0.0.1 and its key, made now with the
+// openssl tool in a folder of its own that goes with the object.
+class SelfSignedCertificate {
+public:
+    SelfSignedCertificate();
+    ~SelfSignedCertificate();
+    SelfSignedCertificate(const SelfSignedCertificate &) = delete;
+    SelfSignedCertificate &operator=(const SelfSignedCertificate &) = delete;
+    const TestHttpServer::Tls &Files() const { return files_; }
+
+private:
+    std::string folder_;
+    TestHttpServer::Tls files_;
 };
 
 } // namespace quorlane::test
