@@ -11,6 +11,7 @@ import os
 import shutil
 import signal
 import socketserver
+import ssl
 import subprocess
 import tempfile
 import threading
@@ -60,10 +61,20 @@ class Request:
         return values[0] if values else None
 
 
-class RecordingServer:
-    """A loopback HTTP server: serves the routes it is given, records every request."""
+def self_signed_certificate(folder):
+    """A certificate for 127.0.0.1 and its key, made now: (certificate file, key file)."""
+    certificate, key = os.path.join(folder, "certificate.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate],
+                   check=True, capture_output=True)
+    return certificate, key
 
-    def __init__(self):
+
+class RecordingServer:
+    """A loopback HTTP server: serves the routes it is given, records every request.
+    With tls=(certificate file, key file) it serves HTTPS."""
+
+    def __init__(self, tls=None):
         self.routes = {}
         self.requests = []
         self.lock = threading.Lock()
@@ -119,12 +130,18 @@ class RecordingServer:
             allow_reuse_address = True
 
         self.httpd = Server(("127.0.0.1", 0), Handler)
+        self.scheme = "http"
+        if tls:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(*tls)
+            self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+            self.scheme = "https"
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
     def url(self, path):
-        return "http://127.0.0.1:%d%s" % (self.port, path)
+        return "%s://127.0.0.1:%d%s" % (self.scheme, self.port, path)
 
     def page(self, path, html):
         self.routes[path] = (200, "text/html; charset=utf-8", html)
@@ -320,6 +337,21 @@ class Session:
 
     def texts(self):
         return [n["text"] for n in self.tree()["nodes"] if n["role"] == "text"]
+
+    def dialog_texts(self):
+        """The labels of the dialogs and question boxes open now, one list each."""
+        nodes = self.tree()["nodes"]
+        dialogs = []
+        for i, node in enumerate(nodes):
+            if node["role"] in ("dialog", "alert") and node["depth"] == 1:
+                inner = []
+                for n in nodes[i + 1:]:
+                    if n["depth"] <= 1:
+                        break
+                    if n["role"] == "label" and n["name"]:
+                        inner.append(n["name"])
+                dialogs.append(inner)
+        return dialogs
 
     def error_boxes(self):
         nodes = self.tree()["nodes"]

@@ -1,0 +1,103 @@
+"""What real services ask of the user, answered with real keys: a login, a
+certificate warning, a file to save. The identity rules hold on every request,
+and HOME stays empty (the HTTPS visit included)."""
+import os
+import shutil
+import tempfile
+import unittest
+
+from harness import RecordingServer, SimulatorTestCase, sample_page, self_signed_certificate, wait_until
+
+
+class ServicesTest(SimulatorTestCase):
+
+    def wait_for_dialog(self, words):
+        return wait_until(lambda: [d for d in self.session.dialog_texts() if any(words in t for t in d)], 30, 0.3,
+                          "a dialog saying " + words)[0]
+
+    def test_login_answered_in_the_dialog(self):
+        def private(handler):
+            if handler.headers.get("Authorization") == "Basic YW5uOnNlY3JldA==":  # ann:secret
+                handler.respond(200, "text/html", "<html><body>welcome</body></html>")
+            else:
+                handler.respond(401, "text/html", "<html><body>denied</body></html>",
+                                [("WWW-Authenticate", 'Basic realm="Shop"')])
+
+        self.server.routes["/private"] = private
+        xid = self.xid()
+        self.go_to("/private")
+        texts = self.wait_for_dialog("asks for a user name and password")
+        self.assertTrue(any("127.0.0.1" in t for t in texts), texts)
+        self.assertTrue(any("Shop" in t for t in texts), texts)
+        self.session.type("ann")  # the user-name field has the focus
+        self.session.key("Tab")
+        self.session.type("secret")
+        self.session.key("Return")
+        self.wait_for_address("/private")
+        answered = wait_until(lambda: [r for r in self.server.to("/private") if r.header("Authorization")], 30,
+                              message="the request with the credentials")
+        self.assertEqual(len(answered), 1)
+        for request in self.server.to("/private"):
+            self.assertEqual(request.all("X-XID"), [xid])
+
+    def test_certificate_question_refused_then_accepted(self):
+        folder = tempfile.mkdtemp(prefix="quorlane-e2e-tls-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        secure = RecordingServer(tls=self_signed_certificate(folder))
+        self.addCleanup(secure.close)
+        secure.page("/shop", sample_page("shop"))
+        xid = self.xid()
+
+        def go_secure():
+            self.session.click(("panel", 100, 50))
+            self.session.key("ctrl+a", "BackSpace")
+            self.session.type(secure.url("/shop"))
+            self.session.key("Return")
+
+        go_secure()
+        texts = self.wait_for_dialog("Go on anyway?")
+        self.assertTrue(any("127.0.0.1" in t for t in texts), texts)
+        self.session.key("Return")  # No is the default
+        wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the question to close")
+        self.assertEqual(secure.to("/shop"), [])
+
+        go_secure()
+        self.wait_for_dialog("Go on anyway?")
+        self.session.key("alt+y")
+        wait_until(lambda: secure.to("/shop"), 30, message="the secure page")
+        request = secure.to("/shop")[0]
+        self.assertEqual(request.all("X-XID"), [xid])
+        self.assertEqual(request.all("Accept-Language"), ["en-us"])
+
+    def test_download_saved_where_the_user_types(self):
+        body = bytes(range(256)) * 64
+        self.server.routes["/report"] = lambda h: self._send_file(h, body)
+        self.server.page("/start", sample_page("start", link="/report"))
+        target_folder = tempfile.mkdtemp(prefix="quorlane-e2e-save-")
+        self.addCleanup(shutil.rmtree, target_folder, True)
+        target = os.path.join(target_folder, "saved.bin")
+        xid = self.xid()
+        self.go_to("/start")
+        self.wait_for_address("/start")
+        self.session.click(("pane", 60, 30))
+        wait_until(lambda: [d for d in self.session.dialog_texts()], 30, 0.3, "the save dialog")
+        self.session.key("ctrl+a")
+        self.session.type(target)
+        self.session.key("Return")
+        wait_until(lambda: os.path.exists(target), 30, 0.2, "the saved file")
+        with open(target, "rb") as saved:
+            self.assertEqual(saved.read(), body)
+        self.assertEqual(self.server.to("/report")[0].all("X-XID"), [xid])
+
+    @staticmethod
+    def _send_file(handler, body):
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/octet-stream")
+        handler.send_header("Content-Disposition", 'attachment; filename="report.bin"')
+        handler.send_header("Content-Length", str(len(body)))
+        handler.end_headers()
+        handler.wfile.write(body)
+
+
+if __name__ == "__main__":
+    unittest.main()
