@@ -1,0 +1,17 @@
+#include "YesNoQuestion.h"
+
+#include <QApplication>
+
+namespace quorlane {
+
+bool AskYesNoDefaultNo(QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace quorlane
