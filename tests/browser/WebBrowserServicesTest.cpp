@@ -3,6 +3,9 @@
 // the real engine against a loopback server, with the identity rules kept.
 #include "EngineFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "browser/EnginePage.h"
 #include "platform/SaveDialog.h"
 
@@ -10,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -280,6 +284,45 @@ TEST_F(DownloadTest, ARefusedDownloadWritesNothing)
     QTest::qWait(1000);
     EXPECT_TRUE(FilesIn(folder).isEmpty());
     EXPECT_TRUE(errors.All().empty());
+}
+
+TEST_F(DownloadTest, AFolderThatCannotTakeTheFileIsReportedAndNothingIsWritten)
+{
+    ServeFile("/report", std::string(5000, 'x'), false);
+    save.answer = folder.filePath("no such folder/saved.bin");
+    Go("/report");
+    ASSERT_TRUE(WaitUntil([&] { return !errors.shownLater.empty(); }));
+    EXPECT_EQ(errors.shownLater[0].rfind("The download of saved.bin failed: the folder ", 0), 0u) << errors.shownLater[0];
+    QTest::qWait(500);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A download that takes more than a moment shows its progress until it ends.
+TEST_F(DownloadTest, ASlowDownloadShowsItsProgressUntilItEnds)
+{
+    const std::string body(64 * 1024, 'z');
+    server.Handle("/slow", [body](const httplib::Request &, httplib::Response &response) {
+        response.set_header("Content-Disposition", "attachment; filename=\"slow.bin\"");
+        response.set_content_provider(body.size(), "application/octet-stream",
+                                      [body](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                                          sink.write(body.data() + offset, std::min<std::size_t>(4096, body.size() - offset));
+                                          return true;
+                                      });
+    });
+    const QString target = folder.filePath("slow.bin");
+    save.answer = target;
+    Go("/slow");
+    const auto progressShown = [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog *>(window) && window->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(progressShown));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(target); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return !progressShown(); }));
+    EXPECT_EQ(QFileInfo(target).size(), static_cast<qint64>(body.size()));
 }
 
 TEST_F(DownloadTest, ADownloadCutMidwayIsReportedAndLeavesNoFile)
