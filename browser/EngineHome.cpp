@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 namespace quorlane {
 
 EngineHome::EngineHome()
@@ -9,12 +11,24 @@ EngineHome::EngineHome()
     , userHome_(qgetenv("HOME"))
     , hadHome_(qEnvironmentVariableIsSet("HOME"))
 {
-    if (folder_.isValid())
-        qputenv("HOME", QFile::encodeName(folder_.path()));
+    if (!folder_.isValid())
+        return;
+    // What the desktop session finds through HOME stays found: the X server's
+    // key and the sound server's cookie, for the engine's helper processes.
+    const QDir userHome(QFile::decodeName(userHome_));
+    for (const auto &[variable, file] : {std::pair{"XAUTHORITY", ".Xauthority"}, std::pair{"PULSE_COOKIE", ".config/pulse/cookie"}}) {
+        if (hadHome_ && !qEnvironmentVariableIsSet(variable) && QFile::exists(userHome.filePath(QString::fromLatin1(file)))) {
+            qputenv(variable, QFile::encodeName(userHome.filePath(QString::fromLatin1(file))));
+            kept_.push_back(variable);
+        }
+    }
+    qputenv("HOME", QFile::encodeName(folder_.path()));
 }
 
 EngineHome::~EngineHome()
 {
+    for (const char *variable : kept_)
+        qunsetenv(variable);
     if (hadHome_)
         qputenv("HOME", userHome_);
     else

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace quorlane {
 
 // The engine keeps a certificate store under $HOME/.pki/nssdb, made when it
@@ -20,6 +22,7 @@ private:
     QTemporaryDir folder_;
     QByteArray userHome_;
     bool hadHome_ = false;
+    std::vector<const char *> kept_; // variables set here to the user's files
 };
 
 } // namespace quorlane
