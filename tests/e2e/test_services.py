@@ -89,6 +89,36 @@ class ServicesTest(SimulatorTestCase):
             self.assertEqual(saved.read(), body)
         self.assertEqual(self.server.to("/report")[0].all("X-XID"), [xid])
 
+    def test_new_window_link_same_page_change_and_location_question(self):
+        self.server.page("/opener", """<html><body style="margin:0">
+            <a id="link" target="_blank" href="/opened" style="display:block;height:60px">new window</a></body></html>""")
+        self.server.page("/opened", """<html><body style="margin:0">
+            <a href="#part" style="display:block;height:60px">part</a>
+            <p id="part">part</p><script>navigator.geolocation.getCurrentPosition(
+            function() { fetch('/answer?ok'); }, function(e) { fetch('/answer?error' + e.code); });</script>
+            </body></html>""")
+        xid = self.xid()
+        self.go_to("/opener")
+        self.wait_for_address("/opener")
+        self.session.click(("pane", 60, 30))  # target=_blank: opens in the pane
+        self.wait_for_address("/opened")
+        self.assert_one_request_with_block("/opened", xid)
+        self.assertEqual(self.server.to("/opened")[0].header("Referer"), self.server.url("/opener"))
+
+        texts = self.wait_for_dialog("wants to use your location")
+        self.assertTrue(any(self.server.url("") in t for t in texts), texts)
+        self.session.key("Return")  # No is the default
+        wait_until(lambda: self.server.to("/answer"), 30, message="the page's answer")
+        self.assertEqual(self.server.to("/answer")[0].path, "/answer?error1")
+
+        self.session.click(("pane", 60, 30))  # a link to #part: same page, new address, no request
+        self.wait_for_address("/opened#part")
+        self.assertEqual(len(self.server.to("/opened")), 1)
+
+        self.session.click(("panel", 28, 20))  # Back, past the fragment
+        self.session.click(("panel", 28, 20))
+        self.wait_for_address("/opener")
+
     @staticmethod
     def _send_file(handler, body):
         handler.send_response(200)
