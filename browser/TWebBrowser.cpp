@@ -110,11 +110,14 @@ TWebBrowser::TWebBrowser(QWidget *parent)
 
 TWebBrowser::~TWebBrowser()
 {
-    // The page has to go before the profile it was made with.
+    // The page has to go before the profile it was made with, and the
+    // profile (which cancels the downloads still running) while the dialogs
+    // it reports through are still here.
     OnBeforeNavigate2 = nullptr;
     OnNavigateComplete2 = nullptr;
     delete view_;
     delete page_;
+    delete profile_;
 }
 
 QWidget *TWebBrowser::StoppedPageNotice() const

@@ -323,6 +323,13 @@ TEST_F(DownloadTest, ASlowDownloadShowsItsProgressUntilItEnds)
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(target); }, 30000));
     EXPECT_TRUE(WaitUntil([&] { return !progressShown(); }));
     EXPECT_EQ(QFileInfo(target).size(), static_cast<qint64>(body.size()));
+
+    // Closed while a download runs: nothing is left, under either name.
+    save.answer = folder.filePath("unfinished.bin");
+    Go("/slow");
+    ASSERT_TRUE(WaitUntil([&] { return FilesIn(folder).size() == 2; }));
+    browser.reset();
+    EXPECT_EQ(FilesIn(folder), QStringList{"slow.bin"});
 }
 
 TEST_F(DownloadTest, ADownloadCutMidwayIsReportedAndLeavesNoFile)
