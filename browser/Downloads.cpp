@@ -24,6 +24,12 @@ void ReportFailure(const BrowserDialogs &dialogs, const QString &fileName, const
                     ReportTiming::Later);
 }
 
+// The name a download is written under until it is complete.
+QString PartialName(const QString &fileName)
+{
+    return fileName + QStringLiteral(".part");
+}
+
 } // namespace
 
 Downloads::Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs, const QString &downloadsFolder)
@@ -32,11 +38,6 @@ Downloads::Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs, 
     , downloadsFolder_(downloadsFolder)
 {
     connect(&profile, &QWebEngineProfile::downloadRequested, this, &Downloads::Start);
-}
-
-QString Downloads::PartialName(const QString &fileName)
-{
-    return fileName + QStringLiteral(".part");
 }
 
 // The engine wants the answer before its signal returns: the save dialog

@@ -20,9 +20,6 @@ public:
     // Proposes saving into the downloads folder given.
     Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs, const QString &downloadsFolder);
 
-    // The name a download is written under until it is complete.
-    static QString PartialName(const QString &fileName);
-
 private:
     void Start(QWebEngineDownloadRequest *download);
     void Follow(QWebEngineDownloadRequest *download, const QString &target);

@@ -16,9 +16,12 @@ EngineHome::EngineHome()
     // What the desktop session finds through HOME stays found: the X server's
     // key and the sound server's cookie, for the engine's helper processes.
     const QDir userHome(QFile::decodeName(userHome_));
-    for (const auto &[variable, file] : {std::pair{"XAUTHORITY", ".Xauthority"}, std::pair{"PULSE_COOKIE", ".config/pulse/cookie"}}) {
-        if (hadHome_ && !qEnvironmentVariableIsSet(variable) && QFile::exists(userHome.filePath(QString::fromLatin1(file)))) {
-            qputenv(variable, QFile::encodeName(userHome.filePath(QString::fromLatin1(file))));
+    const std::pair<const char *, const char *> sessionFiles[] = {{"XAUTHORITY", ".Xauthority"},
+                                                                  {"PULSE_COOKIE", ".config/pulse/cookie"}};
+    for (const auto &[variable, file] : sessionFiles) {
+        const QString path = userHome.filePath(QString::fromLatin1(file));
+        if (hadHome_ && !qEnvironmentVariableIsSet(variable) && QFile::exists(path)) {
+            qputenv(variable, QFile::encodeName(path));
             kept_.push_back(variable);
         }
     }

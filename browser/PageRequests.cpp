@@ -30,6 +30,39 @@ QString OriginText(const QUrl &origin)
         .toString(QUrl::StripTrailingSlash);
 }
 
+// The words the permission question uses for what a page asks to use.
+QString FeatureDescription(int feature)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    using Type = QWebEnginePermission::PermissionType;
+    switch (static_cast<Type>(feature)) {
+    case Type::Geolocation: return QObject::tr("your location");
+    case Type::Notifications: return QObject::tr("notifications");
+    case Type::MediaAudioCapture: return QObject::tr("the microphone");
+    case Type::MediaVideoCapture: return QObject::tr("the camera");
+    case Type::MediaAudioVideoCapture: return QObject::tr("the camera and the microphone");
+    case Type::DesktopVideoCapture:
+    case Type::DesktopAudioVideoCapture: return QObject::tr("your screen");
+    case Type::MouseLock: return QObject::tr("the mouse pointer");
+    case Type::ClipboardReadWrite: return QObject::tr("the clipboard");
+    case Type::LocalFontsAccess: return QObject::tr("the fonts of this computer");
+    default: return QObject::tr("a feature of this computer");
+    }
+#else
+    switch (static_cast<QWebEnginePage::Feature>(feature)) {
+    case QWebEnginePage::Geolocation: return QObject::tr("your location");
+    case QWebEnginePage::Notifications: return QObject::tr("notifications");
+    case QWebEnginePage::MediaAudioCapture: return QObject::tr("the microphone");
+    case QWebEnginePage::MediaVideoCapture: return QObject::tr("the camera");
+    case QWebEnginePage::MediaAudioVideoCapture: return QObject::tr("the camera and the microphone");
+    case QWebEnginePage::DesktopVideoCapture:
+    case QWebEnginePage::DesktopAudioVideoCapture: return QObject::tr("your screen");
+    case QWebEnginePage::MouseLock: return QObject::tr("the mouse pointer");
+    }
+    return QObject::tr("a feature of this computer");
+#endif
+}
+
 } // namespace
 
 PageRequests::PageRequests(QWebEnginePage &page, const BrowserDialogs &dialogs)
@@ -111,38 +144,6 @@ bool PageRequests::AskPermission(const QString &origin, const QString &feature)
     const bool allow = dialogs_.permission->Allow(origin, feature);
     permissions_.insert(key, allow);
     return allow;
-}
-
-QString FeatureDescription(int feature)
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    using Type = QWebEnginePermission::PermissionType;
-    switch (static_cast<Type>(feature)) {
-    case Type::Geolocation: return QObject::tr("your location");
-    case Type::Notifications: return QObject::tr("notifications");
-    case Type::MediaAudioCapture: return QObject::tr("the microphone");
-    case Type::MediaVideoCapture: return QObject::tr("the camera");
-    case Type::MediaAudioVideoCapture: return QObject::tr("the camera and the microphone");
-    case Type::DesktopVideoCapture:
-    case Type::DesktopAudioVideoCapture: return QObject::tr("your screen");
-    case Type::MouseLock: return QObject::tr("the mouse pointer");
-    case Type::ClipboardReadWrite: return QObject::tr("the clipboard");
-    case Type::LocalFontsAccess: return QObject::tr("the fonts of this computer");
-    default: return QObject::tr("a feature of this computer");
-    }
-#else
-    switch (static_cast<QWebEnginePage::Feature>(feature)) {
-    case QWebEnginePage::Geolocation: return QObject::tr("your location");
-    case QWebEnginePage::Notifications: return QObject::tr("notifications");
-    case QWebEnginePage::MediaAudioCapture: return QObject::tr("the microphone");
-    case QWebEnginePage::MediaVideoCapture: return QObject::tr("the camera");
-    case QWebEnginePage::MediaAudioVideoCapture: return QObject::tr("the camera and the microphone");
-    case QWebEnginePage::DesktopVideoCapture:
-    case QWebEnginePage::DesktopAudioVideoCapture: return QObject::tr("your screen");
-    case QWebEnginePage::MouseLock: return QObject::tr("the mouse pointer");
-    }
-    return QObject::tr("a feature of this computer");
-#endif
 }
 
 } // namespace quorlane

@@ -32,7 +32,4 @@ private:
     QHash<QString, bool> permissions_;   // origin and feature
 };
 
-// The words the permission question uses for what a page asks to use.
-QString FeatureDescription(int feature);
-
 } // namespace quorlane

@@ -160,7 +160,6 @@ void TWebBrowser::EnsureEngine()
 
 void TWebBrowser::ShowStoppedPage(bool show)
 {
-    stoppedPage_->setGeometry(rect());
     stoppedPage_->setVisible(show);
     if (show)
         stoppedPage_->raise();

@@ -27,9 +27,7 @@ std::optional<Credentials> ModalLoginDialog::Ask(const QString &host, const QStr
         layout->addRow(realmLabel);
     }
     auto *user = new QLineEdit(&dialog);
-    user->setObjectName(QStringLiteral("user"));
     auto *password = new QLineEdit(&dialog);
-    password->setObjectName(QStringLiteral("password"));
     password->setEchoMode(QLineEdit::Password);
     layout->addRow(QObject::tr("User name:"), user);
     layout->addRow(QObject::tr("Password:"), password);

@@ -60,16 +60,17 @@ protected:
 
     static std::string TextOf(const Variant &v) { return v.IsNull() ? "<null>" : VariantToText(v); }
 
-    void Go(const std::string &path)
+    void Go(const std::string &path) { GoTo(server.Url(path)); }
+    void GoTo(const std::string &url)
     {
-        host.address = server.Url(path);
+        host.address = url;
         RunGoCommand(host, *browser);
     }
 
-    // Waits for the top-level navigation to this path to complete.
-    bool Loaded(const std::string &path)
+    // Waits for the top-level navigation to this path (or address) to complete.
+    bool Loaded(const std::string &path) { return LoadedAt(server.Url(path)); }
+    bool LoadedAt(const std::string &url)
     {
-        const std::string url = server.Url(path);
         return WaitUntil([&] { return std::find(completed.begin(), completed.end(), url) != completed.end(); });
     }
 

@@ -352,14 +352,7 @@ protected:
     void GoSecure(const std::string &path)
     {
         completed.clear();
-        host.address = secure.Url(path);
-        RunGoCommand(host, *browser);
-    }
-    bool SecureLoaded(const std::string &path)
-    {
-        return WaitUntil([&] {
-            return std::find(completed.begin(), completed.end(), secure.Url(path)) != completed.end();
-        });
+        GoTo(secure.Url(path));
     }
 
     test::SelfSignedCertificate tlsFiles; // made now, never stored
@@ -372,7 +365,7 @@ TEST_F(CertificateTest, AnUntrustedCertificateIsRefusedOrAcceptedForTheRunAsTheU
 
     certificate.answer = false;
     GoSecure("/shop");
-    ASSERT_TRUE(SecureLoaded("/shop")); // the engine's error page, at the address asked for
+    ASSERT_TRUE(LoadedAt(secure.Url("/shop"))); // the engine's error page, at the address asked for
     ASSERT_EQ(certificate.asked.size(), 1u);
     EXPECT_TRUE(certificate.asked[0].startsWith("127.0.0.1|")) << certificate.asked[0].toStdString();
     EXPECT_GT(certificate.asked[0].size(), 11) << "no description of the problem";
@@ -380,12 +373,12 @@ TEST_F(CertificateTest, AnUntrustedCertificateIsRefusedOrAcceptedForTheRunAsTheU
 
     certificate.answer = true;
     GoSecure("/shop");
-    ASSERT_TRUE(SecureLoaded("/shop"));
+    ASSERT_TRUE(LoadedAt(secure.Url("/shop")));
     EXPECT_EQ(certificate.asked.size(), 2u);
     EXPECT_TRUE(test::RunScript(*browser, "document.body.innerText").toString().contains("secure shop"));
 
     GoSecure("/shop"); // the same certificate of the same host: no second question this run
-    ASSERT_TRUE(SecureLoaded("/shop"));
+    ASSERT_TRUE(LoadedAt(secure.Url("/shop")));
     EXPECT_EQ(certificate.asked.size(), 2u);
 
     const auto requests = secure.RequestsTo("/shop");

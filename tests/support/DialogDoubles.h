@@ -28,26 +28,25 @@ public:
     std::vector<Question> asked;
 };
 
-class ScriptedCertificateQuestion : public CertificateQuestion {
-public:
-    bool GoOnAnyway(const QString &host, const QString &problem) override
+// Records each Yes / No question as "first|second" and gives the scripted answer.
+struct ScriptedYesNo {
+    bool Answer(const QString &first, const QString &second)
     {
-        asked.push_back(host + u'|' + problem);
+        asked.push_back(first + u'|' + second);
         return answer;
     }
     bool answer = false;
     std::vector<QString> asked;
 };
 
-class ScriptedPermissionQuestion : public PermissionQuestion {
+class ScriptedCertificateQuestion : public CertificateQuestion, public ScriptedYesNo {
 public:
-    bool Allow(const QString &origin, const QString &feature) override
-    {
-        asked.push_back(origin + u'|' + feature);
-        return answer;
-    }
-    bool answer = false;
-    std::vector<QString> asked;
+    bool GoOnAnyway(const QString &host, const QString &problem) override { return Answer(host, problem); }
+};
+
+class ScriptedPermissionQuestion : public PermissionQuestion, public ScriptedYesNo {
+public:
+    bool Allow(const QString &origin, const QString &feature) override { return Answer(origin, feature); }
 };
 
 class ScriptedSaveDialog : public SaveDialog {
