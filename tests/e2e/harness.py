@@ -18,6 +18,8 @@ import threading
 import time
 import unittest
 
+from Xlib import X, display as xdisplay
+
 SIMULATOR = os.environ.get("QUORLANE_SIMULATOR", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
 SYSTEM_PYTHON = "/usr/bin/python3"
@@ -33,6 +35,8 @@ XID_BUTTON = ("panel", 123, 75)
 LANGUAGE = ("panel", 60, 98)
 GO = ("panel", 96, 126)
 LINK = ("pane", 60, 30)  # pages put their link across the top of the pane
+LINK_COLOUR = (0xcc, 0xcc, 0xff)  # and paint it in this colour
+LINK_STYLE = "display:block;width:100%;height:60px;background:#ccf"
 
 
 def wait_until(condition, timeout=30.0, interval=0.05, message="condition"):
@@ -170,11 +174,11 @@ def sample_page(name, link="/", extra=""):
     image, script and XHR never may."""
     return """<html><head><title>{name}</title><script src="/sub/{name}.js"></script></head>
 <body style="margin:0">
-<a id="link" href="{link}" style="display:block;width:100%;height:60px;background:#ccf">{name}</a>
+<a id="link" href="{link}" style="{style}">{name}</a>
 <img src="/sub/{name}.png" width="8" height="8">
 <iframe src="/sub/{name}-frame" width="40" height="20"></iframe>
 <script>var x = new XMLHttpRequest(); x.open('GET', '/sub/{name}-xhr'); x.send();</script>
-{extra}</body></html>""".format(name=name, link=link, extra=extra)
+{extra}</body></html>""".format(name=name, link=link, extra=extra, style=LINK_STYLE)
 
 
 def subresource_paths(name):
@@ -298,6 +302,24 @@ class Session:
         self.xdo("click", "1")
         time.sleep(0.1)
 
+    def colour_at(self, place):
+        """The colour on screen at a place of the window, as (red, green, blue)."""
+        x, y = self.point(place)
+        connection = xdisplay.Display(self.display)
+        try:
+            window = connection.create_resource_object("window", int(self.window))
+            pixel = window.get_image(x, y, 1, 1, X.ZPixmap, 0xffffffff).data
+        finally:
+            connection.close()
+        return pixel[2], pixel[1], pixel[0]
+
+    def click_when_shown(self, place, colour):
+        """Clicks a place once it shows the colour, as a person clicks what
+        they see: the engine drops input that comes before a page's first paint."""
+        wait_until(lambda: self.colour_at(place) == colour, 30, 0.1,
+                   "colour %s at %s (last %s)" % (colour, place, self.colour_at(place)))
+        self.click(place)
+
     def type(self, text):
         self.xdo("type", "--delay", "15", text)
 
@@ -364,7 +386,11 @@ class Session:
 
     # --- the end ---------------------------------------------------------------
     def wait_exit(self, timeout=10):
-        return self.app.wait(timeout=timeout)
+        try:
+            return self.app.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the simulator did not exit within %s s; its output:\n%s"
+                                 % (timeout, self.output())) from None
 
     def files_in_home(self):
         """Everything under HOME, folders included."""
@@ -409,15 +435,29 @@ class SimulatorTestCase(unittest.TestCase):
 
     # Steps a person takes.
     def go_to(self, path):
-        """Types the address after the "http://" the box starts with and presses Enter."""
+        """Types the address over the box's text and presses Enter. The scheme
+        goes in capitals: the box then reads the address as wait_for_address
+        expects it only once the engine has reported the navigation complete,
+        not as soon as it is typed (a late report would replace the next
+        address while it is being typed)."""
         self.session.click(ADDRESS)
         self.session.key("ctrl+a", "BackSpace")
-        self.session.type(self.server.url(path))
+        url = self.server.url(path)
+        scheme, rest = url.split("://", 1)
+        self.session.type(scheme.upper() + "://" + rest)
         self.session.key("Return")
 
     def wait_for_address(self, path):
         url = self.server.url(path)
-        wait_until(lambda: url in self.session.texts(), 30, 0.3, "the address box to show " + url)
+        try:
+            wait_until(lambda: url in self.session.texts(), 30, 0.3, "the address box to show " + url)
+        except AssertionError as e:
+            raise AssertionError("%s; the window's texts: %s; requests: %s" % (
+                e, self.session.texts(), [(r.method, r.path) for r in self.server.all_requests()])) from None
+
+    def click_link(self):
+        """Clicks the page's link (see LINK) once the page shows it."""
+        self.session.click_when_shown(LINK, LINK_COLOUR)
 
     def wait_for_requests(self, path, count=1):
         return wait_until(lambda: len(self.server.to(path)) >= count and self.server.to(path), 30,

@@ -1,8 +1,8 @@
 """Navigations as a person makes them, checked on the wire."""
 import unittest
 
-from harness import (ADDRESS, BACK, FORWARD, GO, LANGUAGE, LINK, XID_BUTTON, XID_FIELD, SimulatorTestCase, sample_page,
-                     wait_until)
+from harness import (ADDRESS, BACK, FORWARD, GO, LANGUAGE, LINK_STYLE, XID_BUTTON, XID_FIELD, SimulatorTestCase,
+                     sample_page, wait_until)
 
 
 class NavigationTest(SimulatorTestCase):
@@ -40,9 +40,9 @@ class NavigationTest(SimulatorTestCase):
         self.go_to("/first")
         self.wait_for_address("/first")
 
-        self.session.click(LINK)  # a link in the page
+        self.click_link()  # a link in the page
         self.wait_for_address("/second")
-        self.session.click(LINK)  # a link to a redirect, then a page that moves on by script
+        self.click_link()  # a link to a redirect, then a page that moves on by script
         self.wait_for_address("/fourth")
 
         for path in ("/first", "/second", "/moved", "/third", "/fourth"):
@@ -54,12 +54,12 @@ class NavigationTest(SimulatorTestCase):
     def test_form_post(self):
         self.server.page("/form", """<html><body style="margin:0"><form method="post" action="/posted">
             <input type="hidden" name="msisdn" value="3247 1"><input type="submit" value="Send"
-            style="display:block;width:100%;height:60px"></form></body></html>""")
+            style="%s;border:0"></form></body></html>""" % LINK_STYLE)
         self.server.page("/posted", sample_page("posted"))
         xid = self.xid_now()
         self.go_to("/form")
         self.wait_for_address("/form")
-        self.session.click(LINK)
+        self.click_link()
         self.wait_for_address("/posted")
         request = self.assert_one_request_with_block("/posted", xid, method="POST")
         self.assertEqual(request.body, "msisdn=3247+1")
@@ -98,7 +98,7 @@ class NavigationTest(SimulatorTestCase):
         self.session.click(XID_BUTTON)
         second_xid = wait_until(lambda: self.xid_now() != first_xid and self.xid_now(), 10, message="a new XID")
 
-        self.session.click(LINK)
+        self.click_link()
         self.wait_for_address("/after")
         self.assert_one_request_with_block("/before", first_xid, "en-us")
         self.assert_one_request_with_block("/after", second_xid, "fr")

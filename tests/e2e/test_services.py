@@ -6,7 +6,7 @@ import shutil
 import tempfile
 import unittest
 
-from harness import RecordingServer, SimulatorTestCase, sample_page, self_signed_certificate, wait_until
+from harness import LINK_STYLE, RecordingServer, SimulatorTestCase, sample_page, self_signed_certificate, wait_until
 
 
 class ServicesTest(SimulatorTestCase):
@@ -79,7 +79,7 @@ class ServicesTest(SimulatorTestCase):
         xid = self.xid()
         self.go_to("/start")
         self.wait_for_address("/start")
-        self.session.click(("pane", 60, 30))
+        self.click_link()
         wait_until(lambda: [d for d in self.session.dialog_texts()], 30, 0.3, "the save dialog")
         self.session.key("ctrl+a")
         self.session.type(target)
@@ -91,16 +91,16 @@ class ServicesTest(SimulatorTestCase):
 
     def test_new_window_link_same_page_change_and_location_question(self):
         self.server.page("/opener", """<html><body style="margin:0">
-            <a id="link" target="_blank" href="/opened" style="display:block;height:60px">new window</a></body></html>""")
+            <a id="link" target="_blank" href="/opened" style="%s">new window</a></body></html>""" % LINK_STYLE)
         self.server.page("/opened", """<html><body style="margin:0">
-            <a href="#part" style="display:block;height:60px">part</a>
+            <a href="#part" style="%s">part</a>
             <p id="part">part</p><script>navigator.geolocation.getCurrentPosition(
             function() { fetch('/answer?ok'); }, function(e) { fetch('/answer?error' + e.code); });</script>
-            </body></html>""")
+            </body></html>""" % LINK_STYLE)
         xid = self.xid()
         self.go_to("/opener")
         self.wait_for_address("/opener")
-        self.session.click(("pane", 60, 30))  # target=_blank: opens in the pane
+        self.click_link()  # target=_blank: opens in the pane
         self.wait_for_address("/opened")
         self.assert_one_request_with_block("/opened", xid)
         self.assertEqual(self.server.to("/opened")[0].header("Referer"), self.server.url("/opener"))
@@ -111,7 +111,7 @@ class ServicesTest(SimulatorTestCase):
         wait_until(lambda: self.server.to("/answer"), 30, message="the page's answer")
         self.assertEqual(self.server.to("/answer")[0].path, "/answer?error1")
 
-        self.session.click(("pane", 60, 30))  # a link to #part: same page, new address, no request
+        self.click_link()  # a link to #part: same page, new address, no request
         self.wait_for_address("/opened#part")
         self.assertEqual(len(self.server.to("/opened")), 1)
 
