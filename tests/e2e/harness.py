@@ -5,6 +5,7 @@ and the simulator with an empty HOME; input goes in through xdotool (XTEST),
 results come back from a loopback HTTP server that records every request, and
 the window's read-outs are read through the accessibility tree.
 """
+import contextlib
 import http.server
 import json
 import os
@@ -18,7 +19,7 @@ import threading
 import time
 import unittest
 
-from Xlib import X, display as xdisplay
+from Xlib import X, display as xdisplay, protocol
 
 SIMULATOR = os.environ.get("QUORLANE_SIMULATOR", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -302,22 +303,29 @@ class Session:
         self.xdo("click", "1")
         time.sleep(0.1)
 
+    @contextlib.contextmanager
+    def x_window(self):
+        """A connection of our own to the session's X server, and the window on it."""
+        connection = xdisplay.Display(self.display)
+        try:
+            yield connection, connection.create_resource_object("window", int(self.window))
+        finally:
+            connection.close()
+
     def colour_at(self, place):
         """The colour on screen at a place of the window, as (red, green, blue)."""
         x, y = self.point(place)
-        connection = xdisplay.Display(self.display)
-        try:
-            window = connection.create_resource_object("window", int(self.window))
-            pixel = window.get_image(x, y, 1, 1, X.ZPixmap, 0xffffffff).data
-        finally:
-            connection.close()
-        return pixel[2], pixel[1], pixel[0]
+        with self.x_window() as (_, window):
+            blue, green, red = window.get_image(x, y, 1, 1, X.ZPixmap, 0xffffffff).data[:3]
+        return red, green, blue
 
     def click_when_shown(self, place, colour):
         """Clicks a place once it shows the colour, as a person clicks what
         they see: the engine drops input that comes before a page's first paint."""
-        wait_until(lambda: self.colour_at(place) == colour, 30, 0.1,
-                   "colour %s at %s (last %s)" % (colour, place, self.colour_at(place)))
+        try:
+            wait_until(lambda: self.colour_at(place) == colour, 30, 0.1, "colour %s at %s" % (colour, place))
+        except AssertionError as e:
+            raise AssertionError("%s; it shows %s" % (e, self.colour_at(place))) from None
         self.click(place)
 
     def type(self, text):
@@ -331,12 +339,12 @@ class Session:
 
     def close_window(self):
         """What a window manager does when the user clicks the close box."""
-        script = ("import sys\nfrom Xlib import display, X, protocol\n"
-                  "d = display.Display()\nw = d.create_resource_object('window', int(sys.argv[1]))\n"
-                  "p = d.intern_atom('WM_PROTOCOLS'); k = d.intern_atom('WM_DELETE_WINDOW')\n"
-                  "e = protocol.event.ClientMessage(window=w, client_type=p, data=(32, [k, X.CurrentTime, 0, 0, 0]))\n"
-                  "w.send_event(e, event_mask=X.NoEventMask)\nd.flush()\n")
-        subprocess.run([SYSTEM_PYTHON, "-c", script, self.window], env=self.env, check=True)
+        with self.x_window() as (connection, window):
+            protocols, delete = connection.intern_atom("WM_PROTOCOLS"), connection.intern_atom("WM_DELETE_WINDOW")
+            message = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                   data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(message, event_mask=X.NoEventMask)
+            connection.flush()
 
     # --- reading the window ----------------------------------------------------
     def tree(self):
