@@ -3,14 +3,19 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorlane {
 
-// The engine keeps a certificate store under $HOME/.pki/nssdb, made when it
-// first checks a secure page's certificate, reading HOME at that moment.
-// The program stores nothing: while the engine runs, HOME names an empty
-// folder of its own, removed afterwards, and the user's HOME comes back.
+// The program stores nothing, but what it runs would: the engine keeps a
+// certificate store under $HOME/.pki/nssdb and a folder for its off-the-record
+// profile under the data folder once a page touches storage, and Qt's own
+// file dialog saves its settings in the user's configuration folder. While
+// the engine runs, HOME, the XDG configuration, data, cache and state folders
+// and Qt's user settings all name an empty folder of the program's own,
+// removed afterwards; the user's values come back.
 class EngineHome {
 public:
     EngineHome();
@@ -19,10 +24,12 @@ public:
     EngineHome &operator=(const EngineHome &) = delete;
 
 private:
+    void Redirect(const char *variable, const QByteArray &value);
+    void KeepSessionFiles();
+
     QTemporaryDir folder_;
-    QByteArray userHome_;
-    bool hadHome_ = false;
-    std::vector<const char *> kept_; // variables set here to the user's files
+    // Each variable changed here, with the user's value if it had one.
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> saved_;
 };
 
 } // namespace quorlane

@@ -1,9 +1,12 @@
 #include "EnginePage.h"
 
+#include "NewWindowTargets.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 namespace quorlane {
 
@@ -12,6 +15,7 @@ EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent, NavigationQu
     , acceptNavigation_(std::move(acceptNavigation))
 {
     connect(this, &QWebEnginePage::newWindowRequested, this, &EnginePage::OpenNewWindowHere);
+    scripts().insert(NewWindowTargetScript());
 }
 
 bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
@@ -25,10 +29,12 @@ bool FollowsNewWindowRequest(const QUrl &url, bool userInitiated)
     return userInitiated && url.isValid() && (scheme == u"http" || scheme == u"https");
 }
 
-// The opener's document moves itself to the address, so the engine treats
-// it as a link followed in the page: announced like any other navigation,
-// with the referrer the engine would send, and a history entry that Back
-// returns from. The window the engine made for the request is not taken.
+// What still asks for a new window (window.open after a click, a link
+// opened in a new window from the menu): the opener's document moves itself
+// to the address, so the engine treats it as a link followed in the page:
+// announced like any other navigation, with the referrer the engine would
+// send, and a history entry that Back returns from. The window the engine
+// made for the request is not taken.
 void EnginePage::OpenNewWindowHere(QWebEngineNewWindowRequest &request)
 {
     const QUrl url = request.requestedUrl();

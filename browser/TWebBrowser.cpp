@@ -4,6 +4,7 @@
 #include "EngineHome.h"
 #include "EnginePage.h"
 #include "PageRequests.h"
+#include "RequestDecision.h"
 #include "StoppedPage.h"
 
 #include "core/TextConversion.h"
@@ -69,7 +70,7 @@ QByteArray PostBody(const Variant &value)
 class TopLevelHeaderInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
     TopLevelHeaderInterceptor(TWebBrowser &owner) : QWebEngineUrlRequestInterceptor(&owner), owner_(owner) {}
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override { owner_.AddHeadersToRequest(info); }
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override { owner_.TreatRequest(info); }
 
 private:
     TWebBrowser &owner_;
@@ -145,8 +146,10 @@ void TWebBrowser::EnsureEngine()
 
     page_ = new EnginePage(profile_, this, [this](const QUrl &url, QWebEnginePage::NavigationType type,
                                                   bool isMainFrame) { return AcceptNavigation(url, type, isMainFrame); });
+    // On the profile, which is the pane's alone: it also sees the requests
+    // no page makes (a service worker's script, its fetches).
     interceptor_ = new TopLevelHeaderInterceptor(*this);
-    page_->setUrlRequestInterceptor(interceptor_);
+    profile_->setUrlRequestInterceptor(interceptor_);
     new PageRequests(*page_, dialogs_);
     new Downloads(*profile_, dialogs_, downloadsFolder);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::ReportLoading);
@@ -358,14 +361,23 @@ void TWebBrowser::AttachHeadersToTopLevel(const WideString &headers)
     topLevelHeaders_ = ParseHeaderLines(NarrowFromWide(headers));
 }
 
-void TWebBrowser::AddHeadersToRequest(QWebEngineUrlRequestInfo &info) const
+void TWebBrowser::TreatRequest(QWebEngineUrlRequestInfo &info) const
 {
-    const auto type = info.resourceType();
-    if (type != QWebEngineUrlRequestInfo::ResourceTypeMainFrame
-        && type != QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadMainFrame)
+    switch (DecideRequest(FactsOf(info))) {
+    case RequestTreatment::PassUntouched:
         return;
-    for (const HeaderField &field : topLevelHeaders_)
-        info.setHttpHeader(QByteArray::fromStdString(field.name), QByteArray::fromStdString(field.value));
+    case RequestTreatment::Refuse:
+        info.block(true);
+        return;
+    case RequestTreatment::AddBlockAndAskServer:
+        for (const HeaderField &field : topLevelHeaders_)
+            info.setHttpHeader(QByteArray::fromStdString(field.name), QByteArray::fromStdString(field.value));
+        // What the cache holds may have been made for another subscriber, or
+        // fetched by a frame without the block: the revalidation a reload
+        // sends makes the cache ask the server, which may still answer 304.
+        info.setHttpHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=0"));
+        return;
+    }
 }
 
 void TWebBrowser::ReportLoading(const QWebEngineLoadingInfo &info)

@@ -89,7 +89,7 @@ private:
     HRESULT StepHistory(QWebEnginePage::WebAction step, bool possible, const QString &whyNot);
     void StartNavigation(const QUrl &target, const WideString &headers, const QByteArray &postData);
     void AttachHeadersToTopLevel(const WideString &headers);
-    void AddHeadersToRequest(QWebEngineUrlRequestInfo &info) const;
+    void TreatRequest(QWebEngineUrlRequestInfo &info) const;
     void ReportLoading(const QWebEngineLoadingInfo &info);
     void ReportAddressChange(const QUrl &url);
     void RaiseNavigateComplete(const QUrl &url);

@@ -1,0 +1,43 @@
+#include "RequestDecision.h"
+
+namespace quorlane {
+
+RequestTreatment DecideRequest(const RequestFacts &facts)
+{
+    using Info = QWebEngineUrlRequestInfo;
+    if (facts.speculative)
+        return RequestTreatment::Refuse;
+    switch (facts.resourceType) {
+    case Info::ResourceTypeMainFrame:
+        return RequestTreatment::AddBlockAndAskServer;
+    case Info::ResourceTypePrefetch:
+    case Info::ResourceTypeServiceWorker:
+    // Made by a service worker on a navigation's behalf; there are none, so
+    // one of these is never the page's own request.
+    case Info::ResourceTypeNavigationPreloadMainFrame:
+    case Info::ResourceTypeNavigationPreloadSubFrame:
+        return RequestTreatment::Refuse;
+    default:
+        return RequestTreatment::PassUntouched;
+    }
+}
+
+RequestFacts FactsOf(const QWebEngineUrlRequestInfo &info)
+{
+    RequestFacts facts;
+    facts.resourceType = info.resourceType();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    // A prefetch or prerender the engine starts from speculation rules says
+    // so in its headers, whatever its resource type. (Earlier releases do
+    // not show an interceptor the headers; their engine has no such fetches.)
+    const auto headers = info.httpHeaders();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        const QByteArray name = it.key().toLower();
+        if (name == "sec-purpose" || name == "purpose")
+            facts.speculative = facts.speculative || it.value().toLower().contains("prefetch");
+    }
+#endif
+    return facts;
+}
+
+} // namespace quorlane

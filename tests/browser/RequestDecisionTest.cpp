@@ -1,0 +1,54 @@
+#include "browser/RequestDecision.h"
+
+#include <gtest/gtest.h>
+
+namespace quorlane {
+namespace {
+
+using Info = QWebEngineUrlRequestInfo;
+using T = RequestTreatment;
+
+TEST(RequestDecisionTest, OnlyTheTopLevelDocumentCarriesTheBlockAndFetchesAheadAreRefused)
+{
+    struct Case {
+        Info::ResourceType type;
+        bool speculative;
+        RequestTreatment expected;
+    };
+    const Case cases[] = {
+        {Info::ResourceTypeMainFrame, false, T::AddBlockAndAskServer},
+        {Info::ResourceTypeSubFrame, false, T::PassUntouched},
+        {Info::ResourceTypeStylesheet, false, T::PassUntouched},
+        {Info::ResourceTypeScript, false, T::PassUntouched},
+        {Info::ResourceTypeImage, false, T::PassUntouched},
+        {Info::ResourceTypeFontResource, false, T::PassUntouched},
+        {Info::ResourceTypeSubResource, false, T::PassUntouched},
+        {Info::ResourceTypeObject, false, T::PassUntouched},
+        {Info::ResourceTypeMedia, false, T::PassUntouched},
+        {Info::ResourceTypeWorker, false, T::PassUntouched},
+        {Info::ResourceTypeSharedWorker, false, T::PassUntouched},
+        {Info::ResourceTypeFavicon, false, T::PassUntouched},
+        {Info::ResourceTypeXhr, false, T::PassUntouched},
+        {Info::ResourceTypePing, false, T::PassUntouched},
+        {Info::ResourceTypeCspReport, false, T::PassUntouched},
+        {Info::ResourceTypePluginResource, false, T::PassUntouched},
+        {Info::ResourceTypeWebSocket, false, T::PassUntouched},
+        {Info::ResourceTypeUnknown, false, T::PassUntouched},
+        // <link rel=prefetch>, a service worker's script, a worker's preload of a navigation.
+        {Info::ResourceTypePrefetch, false, T::Refuse},
+        {Info::ResourceTypeServiceWorker, false, T::Refuse},
+        {Info::ResourceTypeNavigationPreloadMainFrame, false, T::Refuse},
+        {Info::ResourceTypeNavigationPreloadSubFrame, false, T::Refuse},
+        // Speculation rules fetch documents ahead as if they were navigations.
+        {Info::ResourceTypeMainFrame, true, T::Refuse},
+        {Info::ResourceTypeSubFrame, true, T::Refuse},
+        {Info::ResourceTypeImage, true, T::Refuse},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(DecideRequest({.resourceType = c.type, .speculative = c.speculative}), c.expected)
+            << "resource type " << c.type << (c.speculative ? ", speculative" : "");
+    }
+}
+
+} // namespace
+} // namespace quorlane

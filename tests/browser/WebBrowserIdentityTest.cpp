@@ -1,0 +1,320 @@
+// Every page the pane shows for its top-level document was requested with
+// the block of that moment, whatever the cache, a service worker or a
+// speculative fetch holds; what a page submits goes out as the page says.
+// The pages are cacheable, as real servers send them, and each shows which
+// subscriber its response was made for.
+#include "EngineFixture.h"
+
+#include <map>
+#include <optional>
+#include <ostream>
+
+namespace quorlane {
+namespace {
+
+using test::kXid;
+using test::WaitUntil;
+
+constexpr char kOtherXid[] = "FEDCBA987654";
+
+class IdentityFixture;
+
+// One case: the pages served (cacheable), starting at /start; steps between
+// loading /start and the click on its #go; what that click must request.
+struct IdentityCase {
+    const char *name = "";
+    std::map<std::string, std::string> pages{};
+    std::string target{};
+    std::function<void(IdentityFixture &)> before = nullptr;
+    std::size_t earlierRequestsToTarget = 0; // made by the case's own steps, before the click
+    std::string method = "GET";
+    std::string body{};
+    std::optional<std::string> referer = "/start"; // the path the Referer names; none sent when empty
+    bool backReturnsToStart = true;
+};
+
+void PrintTo(const IdentityCase &c, std::ostream *out) { *out << c.name; }
+
+class IdentityFixture : public test::EngineFixture {
+public:
+    using EngineFixture::browser;
+    using EngineFixture::host;
+    using EngineFixture::server;
+
+    // Serves the page with max-age=300 and the subscriber it was made for
+    // (the request's X-XID, or "none") in #madeFor; a script as it is.
+    void ServeCacheable(const std::string &path, const std::string &body)
+    {
+        const bool script = path.ends_with(".js");
+        server.Handle(path, [body, script](const httplib::Request &request, httplib::Response &response) {
+            const std::string xid = request.has_header("X-XID") ? request.get_header_value("X-XID") : "none";
+            response.set_header("Cache-Control", "max-age=300");
+            if (script) {
+                response.set_content(body, "text/javascript");
+                return;
+            }
+            response.set_content("<html><head><meta name='viewport' content='width=device-width'></head>"
+                                 "<body style='margin:0'>" + body + "<p id='madeFor'>" + xid + "</p></body></html>",
+                                 "text/html; charset=utf-8");
+        });
+    }
+
+    std::string TextOf(const QString &expression)
+    {
+        return test::RunScript(*browser, expression).toString().toStdString();
+    }
+
+    void ClickAndWaitFor(const char *id, const std::string &path)
+    {
+        completed.clear();
+        test::ClickElement(*browser, id);
+        ASSERT_TRUE(Loaded(path)) << "after clicking #" << id;
+    }
+};
+
+class IdentityCases : public IdentityFixture, public ::testing::WithParamInterface<IdentityCase> {};
+
+std::string Describe(const std::vector<test::RecordedRequest> &requests)
+{
+    std::string text = "requests seen:";
+    for (const auto &r : requests)
+        text += "\n  " + r.method + " " + r.path + (r.Has("X-XID") ? " X-XID " + r.Header("X-XID") : "");
+    return text;
+}
+
+std::string PathOf(const test::RecordedRequest &request)
+{
+    return request.path.substr(0, request.path.find('?'));
+}
+
+// A block across the top of the pane, where clicks land.
+std::string Link(const std::string &href, const std::string &attributes = "")
+{
+    return "<a id='go' href='" + href + "' " + attributes + " style='display:block;height:60px'>go</a>";
+}
+
+std::string PostForm(const std::string &attributes)
+{
+    return "<form method='post' action='/posted' " + attributes
+        + "><input type='hidden' name='q' value='typed words'><input type='hidden' name='n' value='2'>"
+          "<button id='go' style='display:block;width:100%;height:60px'>send</button></form>";
+}
+
+std::string SpeculationRules(const std::string &rules)
+{
+    return "<script type='speculationrules'>" + rules + "</script>";
+}
+
+// Waits for the page to say how something it started ended, and checks it.
+std::function<void(IdentityFixture &)> PageSays(const char *id, const char *state)
+{
+    return [id, state](IdentityFixture &t) {
+        const QString text = QStringLiteral("document.getElementById('%1').textContent").arg(QLatin1String(id));
+        ASSERT_TRUE(WaitUntil([&] { return t.TextOf(text) != "pending"; })) << id;
+        EXPECT_EQ(t.TextOf(text), state) << id;
+    };
+}
+
+// Speculation rules have no event to wait for: time for them to act.
+void Settle(IdentityFixture &) { QTest::qWait(1500); }
+
+const IdentityCase kCases[] = {
+    {.name = "LinkBackToACachedPageAfterANewXid",
+     .pages = {{"/start", Link("/c2")}, {"/c2", Link("/start")}},
+     .target = "/start",
+     .before =
+         [](IdentityFixture &t) {
+             t.ClickAndWaitFor("go", "/c2");
+             t.host.xid = kOtherXid;
+         },
+     .earlierRequestsToTarget = 1,
+     .referer = "/c2",
+     .backReturnsToStart = false},
+    {.name = "TopLevelVisitToWhatAFrameLoaded",
+     .pages = {{"/start", Link("/c3") + "<iframe src='/c3' style='height:40px'></iframe>"}, {"/c3", "frame"}},
+     .target = "/c3",
+     .before =
+         [](IdentityFixture &t) {
+             // The frame's copy is in the cache once the frame shows it.
+             ASSERT_TRUE(WaitUntil([&] {
+                 return t.TextOf("(function(){ var d = document.querySelector('iframe').contentDocument;"
+                                 " var p = d && d.getElementById('madeFor'); return p ? p.textContent : ''; })()")
+                     == "none";
+             }));
+         },
+     .earlierRequestsToTarget = 1},
+    {.name = "NavigationFromAPageThatRegistersAServiceWorker",
+     .pages = {{"/start", Link("/after") + "<p id='sw'>pending</p><script>navigator.serviceWorker.register('/sw.js')"
+                                           ".then(function(){ sw.textContent = 'registered'; },"
+                                           " function(){ sw.textContent = 'refused'; });</script>"},
+               {"/sw.js", "self.addEventListener('fetch', function(e){ e.respondWith(fetch(e.request)); });"},
+               {"/after", "after"}},
+     .target = "/after",
+     .before = PageSays("sw", "refused")},
+    {.name = "LinkRelPrefetch",
+     .pages = {{"/start", Link("/next") + "<p id='prefetch'>pending</p><link rel='prefetch' href='/next' "
+                                          "onload=\"prefetch.textContent='fetched'\" "
+                                          "onerror=\"prefetch.textContent='refused'\">"},
+               {"/next", "next"}},
+     .target = "/next",
+     .before = PageSays("prefetch", "refused")},
+    {.name = "LinkRelPrerender",
+     .pages = {{"/start", Link("/next") + "<link rel='prerender' href='/next'>"}, {"/next", "next"}},
+     .target = "/next",
+     .before = Settle},
+    {.name = "SpeculationRulesListPrefetch",
+     .pages = {{"/start", Link("/next") + SpeculationRules("{\"prefetch\":[{\"source\":\"list\",\"urls\":[\"/next\"],"
+                                                           "\"eagerness\":\"immediate\"}]}")},
+               {"/next", "next"}},
+     .target = "/next",
+     .before = Settle},
+    {.name = "SpeculationRulesListPrerender",
+     .pages = {{"/start", Link("/next") + SpeculationRules("{\"prerender\":[{\"source\":\"list\",\"urls\":[\"/next\"]}]}")},
+               {"/next", "next"}},
+     .target = "/next",
+     .before = Settle},
+    {.name = "SpeculationRulesDocumentEagerPrefetch",
+     .pages = {{"/start", Link("/next") + SpeculationRules("{\"prefetch\":[{\"source\":\"document\","
+                                                           "\"where\":{\"href_matches\":\"/next\"},"
+                                                           "\"eagerness\":\"eager\"}]}")},
+               {"/next", "next"}},
+     .target = "/next",
+     .before = Settle},
+    {.name = "SpeculationRulesDocumentPrerenderOnPointerDown",
+     .pages = {{"/start", Link("/next") + SpeculationRules("{\"prerender\":[{\"source\":\"document\","
+                                                           "\"where\":{\"href_matches\":\"/*\"},"
+                                                           "\"eagerness\":\"conservative\"}]}")},
+               {"/next", "next"}},
+     .target = "/next",
+     .before = Settle},
+    {.name = "FormPostedToBlank",
+     .pages = {{"/start", PostForm("target='_blank'")}, {"/posted", "posted"}},
+     .target = "/posted",
+     .method = "POST",
+     .body = "q=typed+words&n=2"},
+    {.name = "FormPostedAsTextToAWindowNameNoFrameHas",
+     .pages = {{"/start", PostForm("target='results' enctype='text/plain'")}, {"/posted", "posted"}},
+     .target = "/posted",
+     .method = "POST",
+     .body = "q=typed words\r\nn=2\r\n"},
+    {.name = "LinkToBlankWithRelNoreferrer",
+     .pages = {{"/start", Link("/opened", "target='_blank' rel='noreferrer'")}, {"/opened", "opened"}},
+     .target = "/opened",
+     .referer = std::nullopt},
+    {.name = "LinkToBlankWithReferrerpolicyOrigin",
+     .pages = {{"/start", Link("/opened", "target='_blank' referrerpolicy='origin'")}, {"/opened", "opened"}},
+     .target = "/opened",
+     .referer = "/"},
+    {.name = "LinkUnderBaseTargetBlank",
+     .pages = {{"/start", "<base target='_blank'>" + Link("/opened")}, {"/opened", "opened"}},
+     .target = "/opened"},
+};
+
+TEST_P(IdentityCases, TheShownPageWasRequestedOnceWithTheBlockOfThatMoment)
+{
+    const IdentityCase &c = GetParam();
+    for (const auto &[path, body] : c.pages)
+        ServeCacheable(path, body);
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    if (c.before)
+        c.before(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::size_t requestsBefore = server.Requests().size();
+    EXPECT_EQ(server.RequestsTo(c.target).size(), c.earlierRequestsToTarget)
+        << "requested ahead of the click; " << Describe(server.Requests());
+
+    ClickAndWaitFor("go", c.target);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string xid = host.xid;
+    const auto all = server.Requests();
+    std::vector<test::RecordedRequest> navigation;
+    for (std::size_t i = requestsBefore; i < all.size(); ++i) {
+        if (PathOf(all[i]) == c.target)
+            navigation.push_back(all[i]);
+    }
+    ASSERT_EQ(navigation.size(), 1u) << Describe(all);
+    const auto &request = navigation[0];
+    EXPECT_EQ(request.method, c.method);
+    EXPECT_EQ(request.body, c.body);
+    EXPECT_EQ(request.Count("X-XID"), 1u);
+    EXPECT_EQ(request.Header("X-XID"), xid);
+    EXPECT_EQ(request.Header("Accept-Language"), "en-us");
+    if (c.referer) {
+        EXPECT_EQ(request.Header("Referer"), server.Url(*c.referer));
+    } else {
+        EXPECT_FALSE(request.Has("Referer")) << request.Header("Referer");
+    }
+    EXPECT_EQ(TextOf("document.getElementById('madeFor').textContent"), xid)
+        << "the page shown was made for another subscriber";
+
+    // The block went on top-level documents only: never on a frame, a
+    // worker's script or anything fetched ahead.
+    for (const auto &r : all) {
+        if (r.Has("X-XID")) {
+            EXPECT_EQ(r.Header("Sec-Fetch-Dest"), "document") << r.path;
+        }
+    }
+    if (c.backReturnsToStart) {
+        ASSERT_EQ(browser->GoBack(), kS_OK);
+        ASSERT_TRUE(WaitUntil([&] { return host.address == server.Url("/start"); }));
+    }
+    EXPECT_TRUE(errors.All().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IdentityCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<IdentityCase> &param) { return param.param.name; });
+
+// Only what would open a new window is pointed at the pane: a target that
+// names a frame of the page still loads in that frame, without the block.
+TEST_F(IdentityFixture, ATargetNamingAFrameLoadsInThatFrame)
+{
+    ServeCacheable("/start", Link("/side", "target='side'") + "<iframe name='side' src='/first'></iframe>");
+    ServeCacheable("/first", "first");
+    ServeCacheable("/side", "side");
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/first").empty(); }));
+    test::ClickElement(*browser, "go");
+    ASSERT_TRUE(WaitUntil([&] {
+        return TextOf("(function(){ var d = document.querySelector('iframe').contentDocument;"
+                      " return d ? d.location.pathname : ''; })()")
+            == "/side";
+    }));
+    const auto requests = server.RequestsTo("/side");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].Has("X-XID"));
+    EXPECT_EQ(requests[0].Header("Sec-Fetch-Dest"), "iframe");
+    EXPECT_EQ(browser->Page()->url().toString().toStdString(), server.Url("/start"));
+    EXPECT_EQ(TextOf("document.getElementById('go').getAttribute('target')"), "side");
+}
+
+// Pages keep their images, styles and scripts in the cache: a second page
+// showing the same ones fetches none of them again.
+TEST_F(IdentityFixture, SubResourcesStayCached)
+{
+    const std::string assets = "<img src='/logo.svg'><link rel='stylesheet' href='/site.css'>";
+    ServeCacheable("/start", Link("/second") + assets);
+    ServeCacheable("/second", assets);
+    const std::pair<const char *, const char *> files[] = {
+        {"/logo.svg", "image/svg+xml"}, {"/site.css", "text/css"}};
+    for (const auto &[path, type] : files) {
+        const std::string contentType = type;
+        const std::string body = contentType == "text/css"
+            ? "body{color:#333}"
+            : "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' height='8'/></svg>";
+        server.Handle(path, [body, contentType](const httplib::Request &, httplib::Response &response) {
+            response.set_header("Cache-Control", "max-age=300");
+            response.set_content(body, contentType.c_str());
+        });
+    }
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    ClickAndWaitFor("go", "/second");
+    ExpectOneRequestWithBlock("/second");
+    EXPECT_EQ(server.RequestsTo("/logo.svg").size(), 1u);
+    EXPECT_EQ(server.RequestsTo("/site.css").size(), 1u);
+}
+
+} // namespace
+} // namespace quorlane
