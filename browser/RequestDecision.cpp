@@ -1,5 +1,7 @@
 #include "RequestDecision.h"
 
+#include <QHash>
+
 namespace quorlane {
 
 RequestTreatment DecideRequest(const RequestFacts &facts)
