@@ -32,6 +32,9 @@ inline std::string PageWithLink(const std::string &target, const std::string &ex
 
 class EngineFixture : public ::testing::Test {
 protected:
+    // The server speaks HTTPS with the certificate given, HTTP without one.
+    explicit EngineFixture(const TestHttpServer::Tls *tls = nullptr) : server(tls) {}
+
     void SetUp() override
     {
         host.xid = kXid;

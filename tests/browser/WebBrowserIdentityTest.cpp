@@ -31,12 +31,15 @@ struct IdentityCase {
     std::string body{};
     std::optional<std::string> referer = "/start"; // the path the Referer names; none sent when empty
     bool backReturnsToStart = true;
+    bool secure = false; // over HTTPS, where the engine fetches ahead more readily
 };
 
 void PrintTo(const IdentityCase &c, std::ostream *out) { *out << c.name; }
 
 class IdentityFixture : public test::EngineFixture {
 public:
+    explicit IdentityFixture(const test::TestHttpServer::Tls *tls = nullptr) : EngineFixture(tls) {}
+
     using EngineFixture::browser;
     using EngineFixture::host;
     using EngineFixture::server;
@@ -72,7 +75,17 @@ public:
     }
 };
 
-class IdentityCases : public IdentityFixture, public ::testing::WithParamInterface<IdentityCase> {};
+// One certificate for the run's secure cases, made at first use, never stored.
+const test::TestHttpServer::Tls &Certificate()
+{
+    static const test::SelfSignedCertificate certificate;
+    return certificate.Files();
+}
+
+class IdentityCases : public IdentityFixture, public ::testing::WithParamInterface<IdentityCase> {
+public:
+    IdentityCases() : IdentityFixture(GetParam().secure ? &Certificate() : nullptr) { certificate.answer = true; }
+};
 
 std::string Describe(const std::vector<test::RecordedRequest> &requests)
 {
@@ -161,32 +174,37 @@ const IdentityCase kCases[] = {
     {.name = "LinkRelPrerender",
      .pages = {{"/start", Link("/next") + "<link rel='prerender' href='/next'>"}, {"/next", "next"}},
      .target = "/next",
-     .before = Settle},
+     .before = Settle,
+     .secure = true},
     {.name = "SpeculationRulesListPrefetch",
      .pages = {{"/start", Link("/next") + SpeculationRules("{\"prefetch\":[{\"source\":\"list\",\"urls\":[\"/next\"],"
                                                            "\"eagerness\":\"immediate\"}]}")},
                {"/next", "next"}},
      .target = "/next",
-     .before = Settle},
+     .before = Settle,
+     .secure = true},
     {.name = "SpeculationRulesListPrerender",
      .pages = {{"/start", Link("/next") + SpeculationRules("{\"prerender\":[{\"source\":\"list\",\"urls\":[\"/next\"]}]}")},
                {"/next", "next"}},
      .target = "/next",
-     .before = Settle},
+     .before = Settle,
+     .secure = true},
     {.name = "SpeculationRulesDocumentEagerPrefetch",
      .pages = {{"/start", Link("/next") + SpeculationRules("{\"prefetch\":[{\"source\":\"document\","
                                                            "\"where\":{\"href_matches\":\"/next\"},"
                                                            "\"eagerness\":\"eager\"}]}")},
                {"/next", "next"}},
      .target = "/next",
-     .before = Settle},
+     .before = Settle,
+     .secure = true},
     {.name = "SpeculationRulesDocumentPrerenderOnPointerDown",
      .pages = {{"/start", Link("/next") + SpeculationRules("{\"prerender\":[{\"source\":\"document\","
                                                            "\"where\":{\"href_matches\":\"/*\"},"
                                                            "\"eagerness\":\"conservative\"}]}")},
                {"/next", "next"}},
      .target = "/next",
-     .before = Settle},
+     .before = Settle,
+     .secure = true},
     {.name = "FormPostedToBlank",
      .pages = {{"/start", PostForm("target='_blank'")}, {"/posted", "posted"}},
      .target = "/posted",
