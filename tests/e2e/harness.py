@@ -40,6 +40,10 @@ LINK_COLOUR = (0xcc, 0xcc, 0xff)  # and paint it in this colour
 LINK_STYLE = "display:block;width:100%;height:60px;background:#ccf"
 
 
+XDG_FOLDERS = (("XDG_CONFIG_HOME", ".config-xdg"), ("XDG_DATA_HOME", ".data-xdg"),
+               ("XDG_CACHE_HOME", ".cache-xdg"), ("XDG_STATE_HOME", ".state-xdg"))
+
+
 def wait_until(condition, timeout=30.0, interval=0.05, message="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -204,7 +208,8 @@ def start_xvfb():
 
 
 class Session:
-    """Xvfb, D-Bus with the accessibility bus, and the simulator with an empty HOME."""
+    """Xvfb, D-Bus with the accessibility bus, and the simulator with an empty
+    HOME, its XDG configuration, data, cache and state folders named inside it."""
 
     def __init__(self, first_input=None):
         """first_input(session, window), if given, runs the moment the window
@@ -230,6 +235,9 @@ class Session:
         wait_until(lambda: os.path.exists(os.path.join(self.base, "bus")), 10, message="D-Bus")
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         app_env = dict(self.env)
+        # Desktops often name the XDG folders; here they lie under HOME, so
+        # the empty-HOME check covers them too.
+        app_env.update({name: os.path.join(self.home, folder) for name, folder in XDG_FOLDERS})
         app_env.update({
             "HOME": self.home,
             "QTWEBENGINE_DISABLE_SANDBOX": "1",

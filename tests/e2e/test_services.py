@@ -72,7 +72,12 @@ class ServicesTest(SimulatorTestCase):
     def test_download_saved_where_the_user_types(self):
         body = bytes(range(256)) * 64
         self.server.routes["/report"] = lambda h: self._send_file(h, body)
-        self.server.page("/start", sample_page("start", link="/report"))
+        # The page also registers a service worker, which is refused without
+        # leaving anything on disk.
+        self.server.resource("/sw.js", "self.addEventListener('fetch', e => e.respondWith(fetch(e.request)));",
+                             "text/javascript")
+        self.server.page("/start", sample_page("start", link="/report", extra="""<script>
+            navigator.serviceWorker.register('/sw.js').catch(() => fetch('/sw-refused'));</script>"""))
         target_folder = tempfile.mkdtemp(prefix="quorlane-e2e-save-")
         self.addCleanup(shutil.rmtree, target_folder, True)
         target = os.path.join(target_folder, "saved.bin")
@@ -88,6 +93,8 @@ class ServicesTest(SimulatorTestCase):
         with open(target, "rb") as saved:
             self.assertEqual(saved.read(), body)
         self.assertEqual(self.server.to("/report")[0].all("X-XID"), [xid])
+        self.wait_for_requests("/sw-refused")
+        self.assertEqual(self.server.to("/sw.js"), [])
 
     def test_new_window_link_same_page_change_and_location_question(self):
         self.server.page("/opener", """<html><body style="margin:0">
