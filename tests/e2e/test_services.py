@@ -40,7 +40,7 @@ class ServicesTest(SimulatorTestCase):
         for request in self.server.to("/private"):
             self.assertEqual(request.all("X-XID"), [xid])
 
-    def test_certificate_question_refused_then_accepted(self):
+    def test_certificate_question_refused_twice_then_accepted(self):
         folder = tempfile.mkdtemp(prefix="quorlane-e2e-tls-")
         self.addCleanup(shutil.rmtree, folder, True)
         secure = RecordingServer(tls=self_signed_certificate(folder))
@@ -54,17 +54,20 @@ class ServicesTest(SimulatorTestCase):
             self.session.type(secure.url("/shop"))
             self.session.key("Return")
 
-        go_secure()
-        texts = self.wait_for_dialog("Go on anyway?")
-        self.assertTrue(any("127.0.0.1" in t for t in texts), texts)
-        self.session.key("Return")  # No is the default
-        wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the question to close")
-        self.assertEqual(secure.to("/shop"), [])
+        for refusal in range(2):  # a refusal is not remembered: each visit asks again
+            go_secure()
+            texts = self.wait_for_dialog("Go on anyway?")
+            self.assertTrue(any("127.0.0.1" in t for t in texts), texts)
+            self.session.key("Return")  # No is the default
+            wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the question to close")
+            self.assertEqual(secure.to("/shop"), [], "after refusal %d" % (refusal + 1))
 
         go_secure()
         self.wait_for_dialog("Go on anyway?")
         self.session.key("alt+y")
+        wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the question to close")
         wait_until(lambda: secure.to("/shop"), 30, message="the secure page")
+        self.assertEqual(len(secure.to("/shop")), 1)
         request = secure.to("/shop")[0]
         self.assertEqual(request.all("X-XID"), [xid])
         self.assertEqual(request.all("Accept-Language"), ["en-us"])
