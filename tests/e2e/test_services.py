@@ -6,7 +6,8 @@ import shutil
 import tempfile
 import unittest
 
-from harness import LINK_STYLE, RecordingServer, SimulatorTestCase, sample_page, self_signed_certificate, wait_until
+from harness import (ADDRESS, LINK_STYLE, RecordingServer, SimulatorTestCase, sample_page, self_signed_certificate,
+                     wait_until)
 
 
 class ServicesTest(SimulatorTestCase):
@@ -72,25 +73,42 @@ class ServicesTest(SimulatorTestCase):
         self.assertEqual(request.all("X-XID"), [xid])
         self.assertEqual(request.all("Accept-Language"), ["en-us"])
 
-    def test_download_saved_where_the_user_types(self):
+    def test_download_saved_where_the_user_types_then_the_next_click_and_keys_reach_the_window(self):
         body = bytes(range(256)) * 64
         self.server.routes["/report"] = lambda h: self._send_file(h, body)
         self.server.page("/start", sample_page("start", link="/report"))
+        self.server.page("/after", sample_page("after"))
         target_folder = tempfile.mkdtemp(prefix="quorlane-e2e-save-")
         self.addCleanup(shutil.rmtree, target_folder, True)
         target = os.path.join(target_folder, "saved.bin")
+        with open(target + ".old", "wb"):  # offered as a completion of the name typed
+            pass
         xid = self.xid()
         self.go_to("/start")
         self.wait_for_address("/start")
         self.click_link()
         wait_until(lambda: [d for d in self.session.dialog_texts()], 30, 0.3, "the save dialog")
         self.session.key("ctrl+a")
-        self.session.type(target)
+        self.session.type(target)  # the name field offers its completion
         self.session.key("Return")
         wait_until(lambda: os.path.exists(target), 30, 0.2, "the saved file")
         with open(target, "rb") as saved:
             self.assertEqual(saved.read(), body)
         self.assertEqual(self.server.to("/report")[0].all("X-XID"), [xid])
+
+        # The first click after the dialog goes to the window, and Ctrl+A
+        # selects the old address, so the typed one replaces it.
+        wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the save dialog to close")
+        before = len(self.server.all_requests())
+        self.session.click(ADDRESS)
+        self.session.key("ctrl+a")
+        self.session.type(self.server.url("/after"))
+        self.session.key("Return")
+        self.wait_for_requests("/after")
+        self.wait_for_address("/after")
+        top_level = [r for r in self.server.all_requests()[before:] if not r.path.startswith("/sub/")]
+        self.assertEqual([(r.method, r.path) for r in top_level], [("GET", "/after")])
+        self.assert_one_request_with_block("/after", xid)
 
     def test_new_window_link_same_page_change_and_location_question(self):
         self.server.page("/opener", """<html><body style="margin:0">
