@@ -1,3 +1,4 @@
+#include "ShutdownDeadline.h"
 #include "Startup.h"
 
 #include "platform/Clock.h"
@@ -48,6 +49,9 @@ int main(int argc, char *argv[])
     quorlane::PrepareProcessForApplication();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorlane-simulator"));
+    // The window is closed: the process ends with code 0 within two seconds.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [] { quorlane::EndProcessWithin(std::chrono::milliseconds(1500), 0); });
 
     quorlane::ComApartment com;
     quorlane::BuiltinLibraryLoader loader;

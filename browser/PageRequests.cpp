@@ -116,23 +116,60 @@ void PageRequests::AskCredentials(const QString &host, QAuthenticator &authentic
     authenticator.setPassword(answer->password);
 }
 
+// The engine holds the navigation until the error is answered; every error
+// it reports gets exactly one answer, and only once the question is over.
 void PageRequests::AskAboutCertificate(QWebEngineCertificateError error)
 {
     if (!error.isOverridable())
         return; // the engine shows its own error page
-    if (acceptedCertificates_.contains(CertificateKey(error))) {
+    const QString key = CertificateKey(error);
+    if (acceptedCertificates_.contains(key)) {
         error.acceptCertificate();
         return;
     }
     error.defer();
-    QTimer::singleShot(0, this, [this, error]() mutable {
-        if (dialogs_.certificate->GoOnAnyway(error.url().host(), error.description())) {
-            acceptedCertificates_.insert(CertificateKey(error));
-            error.acceptCertificate();
-        } else {
-            error.rejectCertificate();
+    for (auto &waiting : certificateQuestions_) {
+        if (waiting.key == key) {
+            waiting.errors.append(error);
+            return;
         }
+    }
+    certificateQuestions_.push_back({key, {error}});
+    ScheduleCertificateQuestion();
+}
+
+// Questions wait until the engine's callback has returned: no dialog runs inside it.
+void PageRequests::ScheduleCertificateQuestion()
+{
+    if (certificateQuestionScheduled_ || certificateQuestionOpen_ || certificateQuestions_.empty())
+        return;
+    certificateQuestionScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        certificateQuestionScheduled_ = false;
+        AskNextCertificateQuestion();
     });
+}
+
+void PageRequests::AskNextCertificateQuestion()
+{
+    if (certificateQuestionOpen_ || certificateQuestions_.empty())
+        return;
+    certificateQuestionOpen_ = true;
+    // Copies: errors joining this question while it is open change the list.
+    const QWebEngineCertificateError first = certificateQuestions_.front().errors.first();
+    const bool goOn = dialogs_.certificate->GoOnAnyway(first.url().host(), first.description());
+    CertificateQuestionWaiting answered = std::move(certificateQuestions_.front());
+    certificateQuestions_.pop_front();
+    certificateQuestionOpen_ = false;
+    if (goOn)
+        acceptedCertificates_.insert(answered.key);
+    for (QWebEngineCertificateError &error : answered.errors) {
+        if (goOn)
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    }
+    ScheduleCertificateQuestion();
 }
 
 bool PageRequests::AskPermission(const QString &origin, const QString &feature)

@@ -2,12 +2,15 @@
 
 #include "BrowserDialogs.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QWebEngineCertificateError>
+
+#include <deque>
 
 class QAuthenticator;
-class QWebEngineCertificateError;
 class QWebEnginePage;
 
 namespace quorlane {
@@ -15,7 +18,8 @@ namespace quorlane {
 // Answers what a page asks of the user: a login for a server or a proxy, a
 // certificate the engine does not trust, a feature such as the location.
 // Certificates accepted and permissions given or refused hold for this run
-// only: they live in memory, never on disk.
+// only: they live in memory, never on disk. A refused certificate is asked
+// about again at the next visit: only a Yes is kept.
 class PageRequests : public QObject {
     Q_OBJECT
 public:
@@ -24,10 +28,21 @@ public:
 private:
     void AskCredentials(const QString &host, QAuthenticator &authenticator, bool proxy);
     void AskAboutCertificate(QWebEngineCertificateError error);
+    void ScheduleCertificateQuestion();
+    void AskNextCertificateQuestion();
     bool AskPermission(const QString &origin, const QString &feature);
 
     QWebEnginePage &page_;
     const BrowserDialogs &dialogs_;
+    // The errors waiting for the user, one question per host and certificate,
+    // asked in turn; errors that arrive while their question is open join it.
+    struct CertificateQuestionWaiting {
+        QString key;
+        QList<QWebEngineCertificateError> errors;
+    };
+    std::deque<CertificateQuestionWaiting> certificateQuestions_;
+    bool certificateQuestionOpen_ = false;
+    bool certificateQuestionScheduled_ = false;
     QSet<QString> acceptedCertificates_; // host and certificate fingerprint
     QHash<QString, bool> permissions_;   // origin and feature
 };

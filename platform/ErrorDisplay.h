@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QObject>
+
+#include <deque>
 #include <exception>
 #include <string>
 #include <utility>
@@ -10,7 +13,7 @@ namespace quorlane {
 class ErrorDisplay {
 public:
     virtual ~ErrorDisplay() = default;
-    // Shows the text at once, in a modal box.
+    // Shows the text in a modal box: at once, unless another box is up.
     virtual void Show(const std::string &text) = 0;
     // Shows the text once control is back in the event loop: used from inside
     // the browser engine's callbacks, where no nested event loop may run.
@@ -18,11 +21,24 @@ public:
 };
 
 // The box the user sees: application-modal, critical icon, titled with the
-// application's display name, OK only.
+// application's display name, OK only. Boxes come one at a time, in the
+// order of their messages: a message that arrives while a box or another
+// modal dialog is up waits until it has closed, then opens with the focus.
+// Stacked boxes would leave the user answering the top one with the focus
+// back in a window the others still keep disabled.
 class MessageBoxErrorDisplay : public ErrorDisplay {
 public:
     void Show(const std::string &text) override;
     void ShowLater(const std::string &text) override;
+
+private:
+    void ScheduleNext();
+    void ShowWaiting();
+
+    std::deque<std::string> waiting_;
+    bool boxUp_ = false;
+    bool scheduled_ = false;
+    QObject timers_; // scheduled showings end with this display
 };
 
 enum class ReportTiming { Now, Later };

@@ -1,3 +1,4 @@
+#include "app/ShutdownDeadline.h"
 #include "app/Startup.h"
 
 #include "core/Exception.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace quorlane {
 namespace {
@@ -77,6 +79,22 @@ TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsWithExitCodeOneAndNamesTheFail
     EXPECT_EQ(failures, (std::vector<std::string>{"Exception: Class not registered", "std::runtime_error: no engine"}));
     EXPECT_EQ(com.References(), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"CoInitialize", "CoUninitialize", "CoInitialize", "CoUninitialize"}));
+}
+
+// A shut-down held up (here: forever, as by an engine that does not let go)
+// still ends the process, with the code of a normal close.
+TEST(ShutdownDeadlineTest, EndsAShutDownThatIsHeldUpWithTheGivenExitCode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int code : {0, 3}) {
+        EXPECT_EXIT(
+            {
+                EndProcessWithin(std::chrono::milliseconds(20), code);
+                std::this_thread::sleep_for(std::chrono::seconds(60));
+                std::exit(99);
+            },
+            ::testing::ExitedWithCode(code), "");
+    }
 }
 
 } // namespace

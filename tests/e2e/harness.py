@@ -207,6 +207,37 @@ def start_xvfb():
     return process, ":" + number.decode().strip()
 
 
+def start_desktop(base, processes):
+    """What a desktop session gives every program: an X server and a D-Bus
+    session bus of their own, the bus's runtime folder under base. Without a
+    session bus the D-Bus library may start one itself (dbus-launch, where
+    installed) and write under HOME. The processes started are added to
+    processes; returns the environment that reaches them."""
+    runtime = os.path.join(base, "runtime")
+    os.mkdir(runtime, 0o700)
+    xvfb, display = start_xvfb()
+    processes.append(xvfb)
+    bus = "unix:path=" + os.path.join(base, "bus")
+    env = dict(os.environ)
+    env.update({"DISPLAY": display, "DBUS_SESSION_BUS_ADDRESS": bus, "XDG_RUNTIME_DIR": runtime})
+    env.pop("QT_QPA_PLATFORM", None)
+    wait_until(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0,
+               10, 0.05, "the X server " + display)
+    processes.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus],
+                                      env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    wait_until(lambda: os.path.exists(os.path.join(base, "bus")), 10, message="D-Bus")
+    return env
+
+
+def stop_processes(processes):
+    for process in reversed(processes):
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+
+
 class Session:
     """Xvfb, D-Bus with the accessibility bus, and the simulator with an empty
     HOME, its XDG configuration, data, cache and state folders named inside it."""
@@ -217,22 +248,12 @@ class Session:
         self.base = tempfile.mkdtemp(prefix="quorlane-e2e-")
         self.home = os.path.join(self.base, "home")
         os.mkdir(self.home)
-        runtime = os.path.join(self.base, "runtime")
-        os.mkdir(runtime, 0o700)
         self.processes = []
-        self.display = self._start_xvfb()
-        bus = "unix:path=" + os.path.join(self.base, "bus")
-        self.env = dict(os.environ)
-        self.env.update({
-            "DISPLAY": self.display,
-            "DBUS_SESSION_BUS_ADDRESS": bus,
-            "XDG_RUNTIME_DIR": runtime,
-            "NO_AT_BRIDGE": "0",
-        })
-        self.env.pop("QT_QPA_PLATFORM", None)
-        wait_until(self._display_answers, 10, 0.05, "the X server " + self.display)
-        self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus])
-        wait_until(lambda: os.path.exists(os.path.join(self.base, "bus")), 10, message="D-Bus")
+        self.windows_seen = []  # each change in the window search's answer, for a hang's report
+        self.close_sent_to = None
+        self.env = start_desktop(self.base, self.processes)
+        self.env["NO_AT_BRIDGE"] = "0"
+        self.display = self.env["DISPLAY"]
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         app_env = dict(self.env)
         # Desktops often name the XDG folders; here they lie under HOME, so
@@ -257,14 +278,6 @@ class Session:
                 self.output())) from None
         self.xdo("windowfocus", "--sync", self.window)
 
-    def _start_xvfb(self):
-        process, display = start_xvfb()
-        self.processes.append(process)
-        return display
-
-    def _display_answers(self):
-        return subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True).returncode == 0
-
     def _spawn(self, argv):
         self.processes.append(subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL))
@@ -279,9 +292,15 @@ class Session:
         with open(os.path.join(self.base, "simulator.log")) as log:
             return log.read()[-3000:]
 
+    def windows_named_like_the_title(self):
+        """Every window on screen titled as the program: its window and its boxes."""
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quorlane Simulator$"],
+                              env=self.env, capture_output=True, text=True).stdout.split()
+
     def _find_window(self):
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quorlane Simulator$"],
-                             env=self.env, capture_output=True, text=True).stdout.split()
+        out = self.windows_named_like_the_title()
+        if not self.windows_seen or self.windows_seen[-1] != out:
+            self.windows_seen.append(out)
         return out[0] if out else None
 
     # --- input -----------------------------------------------------------------
@@ -348,11 +367,15 @@ class Session:
     def close_window(self):
         """What a window manager does when the user clicks the close box."""
         with self.x_window() as (connection, window):
+            self.close_sent_to = window.id
             protocols, delete = connection.intern_atom("WM_PROTOCOLS"), connection.intern_atom("WM_DELETE_WINDOW")
             message = protocol.event.ClientMessage(window=window, client_type=protocols,
                                                    data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             window.send_event(message, event_mask=X.NoEventMask)
-            connection.flush()
+            # An X server that sees a client hang up may drop the requests it
+            # had not read yet (under load, the message went nowhere): wait
+            # for its answer before the connection closes.
+            connection.sync()
 
     # --- reading the window ----------------------------------------------------
     def tree(self):
@@ -405,8 +428,27 @@ class Session:
         try:
             return self.app.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise AssertionError("the simulator did not exit within %s s; its output:\n%s"
-                                 % (timeout, self.output())) from None
+            raise AssertionError("the simulator did not exit within %s s; its output:\n%s\n%s"
+                                 % (timeout, self.output(), self.hang_report())) from None
+
+    def mapped_windows(self):
+        connection = xdisplay.Display(self.display)
+        try:
+            children = connection.screen().root.query_tree().children
+            return [hex(w.id) for w in children if w.get_attributes().map_state != X.IsUnmapped]
+        finally:
+            connection.close()
+
+    def hang_report(self):
+        """What a hang leaves to study: the windows, and where every thread of the program is."""
+        def run(argv):
+            return subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=120).stdout
+        return "\n".join([
+            "window searches answered, in turn: %s" % [[hex(int(w)) for w in a] for a in self.windows_seen],
+            "close sent to: %s" % (hex(self.close_sent_to) if self.close_sent_to else None),
+            "X window tree:", run(["xwininfo", "-root", "-tree"]),
+            "mapped top-level windows: %s" % self.mapped_windows(),
+            "threads:", run(["gdb", "-p", str(self.app.pid), "-batch", "-ex", "thread apply all bt"])])
 
     def files_in_home(self):
         """Everything under HOME, folders included."""
@@ -422,12 +464,7 @@ class Session:
                 self.app.wait(10)
             except subprocess.TimeoutExpired:
                 self.app.kill()
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
+        stop_processes(self.processes)
         self.log.close()
         shutil.rmtree(self.base, ignore_errors=True)
 

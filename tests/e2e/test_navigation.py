@@ -118,6 +118,45 @@ class NavigationTest(SimulatorTestCase):
         wait_until(lambda: not self.session.error_boxes(), 10, 0.3, "the error box to close")
         self.assertEqual(self.server.all_requests(), [])
 
+    def test_messages_of_a_frameset_with_an_invalid_xid_come_one_box_at_a_time(self):
+        self.server.page("/start", sample_page("start", link="/frames"))
+        self.server.page("/frames", """<html><frameset cols="50%,50%">
+            <frame src="/left"><frame src="/right"></frameset></html>""")
+        self.server.page("/left", "<html><body>left</body></html>")
+        self.server.page("/right", "<html><body>right</body></html>")
+        self.server.page("/next", sample_page("next"))
+        self.go_to("/start")
+        self.wait_for_address("/start")
+        self.session.click(XID_FIELD)
+        self.session.key("Home")
+        self.session.type("GGGG")
+
+        main = self.session.window
+        self.click_link()  # the page and each of its two frames: three messages
+        answered = []
+        for turn in range(3):
+            box = wait_until(lambda: [w for w in self.session.windows_named_like_the_title() if w not in answered + [main]],
+                             20, 0.2, "box %d of 3" % (turn + 1))
+            self.assertEqual(len(box), 1, "one box at a time")
+            self.assertEqual(self.session.error_boxes(), [["XID must be a 12 hexadecimal character string!"]])
+            self.session.key("Return")  # the box that is up has the focus
+            answered += box
+        wait_until(lambda: self.session.windows_named_like_the_title() == [main], 10, 0.2, "no box left")
+        self.assertEqual(self.session.error_boxes(), [])
+        self.assertTrue(self.server.to("/left") and self.server.to("/right"))
+
+        self.session.click(XID_BUTTON)  # a valid XID again
+        xid = wait_until(lambda: self.xid_now() if "G" not in self.xid_now() else None, 10, message="a new XID")
+        self.session.click(ADDRESS)
+        self.session.key("ctrl+a")
+        self.session.type(self.server.url("/next"))
+        self.session.key("Return")
+        self.wait_for_requests("/next")
+        self.assert_one_request_with_block("/next", xid)
+        self.assertEqual(self.session.error_boxes(), [])
+        self.session.close_window()
+        self.assertEqual(self.session.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -6,7 +6,8 @@ import shutil
 import tempfile
 import unittest
 
-from harness import LINK_STYLE, RecordingServer, SimulatorTestCase, sample_page, self_signed_certificate, wait_until
+from harness import (ADDRESS, LINK_STYLE, RecordingServer, SimulatorTestCase, sample_page, self_signed_certificate,
+                     wait_until)
 
 
 class ServicesTest(SimulatorTestCase):
@@ -40,7 +41,7 @@ class ServicesTest(SimulatorTestCase):
         for request in self.server.to("/private"):
             self.assertEqual(request.all("X-XID"), [xid])
 
-    def test_certificate_question_refused_then_accepted(self):
+    def test_certificate_question_refused_twice_then_accepted(self):
         folder = tempfile.mkdtemp(prefix="quorlane-e2e-tls-")
         self.addCleanup(shutil.rmtree, folder, True)
         secure = RecordingServer(tls=self_signed_certificate(folder))
@@ -54,22 +55,25 @@ class ServicesTest(SimulatorTestCase):
             self.session.type(secure.url("/shop"))
             self.session.key("Return")
 
-        go_secure()
-        texts = self.wait_for_dialog("Go on anyway?")
-        self.assertTrue(any("127.0.0.1" in t for t in texts), texts)
-        self.session.key("Return")  # No is the default
-        wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the question to close")
-        self.assertEqual(secure.to("/shop"), [])
+        for refusal in range(2):  # a refusal is not remembered: each visit asks again
+            go_secure()
+            texts = self.wait_for_dialog("Go on anyway?")
+            self.assertTrue(any("127.0.0.1" in t for t in texts), texts)
+            self.session.key("Return")  # No is the default
+            wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the question to close")
+            self.assertEqual(secure.to("/shop"), [], "after refusal %d" % (refusal + 1))
 
         go_secure()
         self.wait_for_dialog("Go on anyway?")
         self.session.key("alt+y")
+        wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the question to close")
         wait_until(lambda: secure.to("/shop"), 30, message="the secure page")
+        self.assertEqual(len(secure.to("/shop")), 1)
         request = secure.to("/shop")[0]
         self.assertEqual(request.all("X-XID"), [xid])
         self.assertEqual(request.all("Accept-Language"), ["en-us"])
 
-    def test_download_saved_where_the_user_types(self):
+    def test_download_saved_where_the_user_types_then_the_next_click_and_keys_reach_the_window(self):
         body = bytes(range(256)) * 64
         self.server.routes["/report"] = lambda h: self._send_file(h, body)
         # The page also registers a service worker, which is refused without
@@ -78,16 +82,19 @@ class ServicesTest(SimulatorTestCase):
                              "text/javascript")
         self.server.page("/start", sample_page("start", link="/report", extra="""<script>
             navigator.serviceWorker.register('/sw.js').catch(() => fetch('/sw-refused'));</script>"""))
+        self.server.page("/after", sample_page("after"))
         target_folder = tempfile.mkdtemp(prefix="quorlane-e2e-save-")
         self.addCleanup(shutil.rmtree, target_folder, True)
         target = os.path.join(target_folder, "saved.bin")
+        with open(target + ".old", "wb"):  # offered as a completion of the name typed
+            pass
         xid = self.xid()
         self.go_to("/start")
         self.wait_for_address("/start")
         self.click_link()
         wait_until(lambda: [d for d in self.session.dialog_texts()], 30, 0.3, "the save dialog")
         self.session.key("ctrl+a")
-        self.session.type(target)
+        self.session.type(target)  # the name field offers its completion
         self.session.key("Return")
         wait_until(lambda: os.path.exists(target), 30, 0.2, "the saved file")
         with open(target, "rb") as saved:
@@ -95,6 +102,20 @@ class ServicesTest(SimulatorTestCase):
         self.assertEqual(self.server.to("/report")[0].all("X-XID"), [xid])
         self.wait_for_requests("/sw-refused")
         self.assertEqual(self.server.to("/sw.js"), [])
+
+        # The first click after the dialog goes to the window, and Ctrl+A
+        # selects the old address, so the typed one replaces it.
+        wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the save dialog to close")
+        before = len(self.server.all_requests())
+        self.session.click(ADDRESS)
+        self.session.key("ctrl+a")
+        self.session.type(self.server.url("/after"))
+        self.session.key("Return")
+        self.wait_for_requests("/after")
+        self.wait_for_address("/after")
+        top_level = [r for r in self.server.all_requests()[before:] if not r.path.startswith("/sub/")]
+        self.assertEqual([(r.method, r.path) for r in top_level], [("GET", "/after")])
+        self.assert_one_request_with_block("/after", xid)
 
     def test_new_window_link_same_page_change_and_location_question(self):
         self.server.page("/opener", """<html><body style="margin:0">

@@ -1,10 +1,11 @@
 """Start-up as a person meets it: typing at once, and a start-up that fails."""
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
 
-from harness import SimulatorTestCase, sample_page, start_xvfb, wait_until
+from harness import SimulatorTestCase, sample_page, start_desktop, stop_processes, wait_until
 
 PROBE = os.environ.get("QUORLANE_STARTUP_FAILURE_PROBE", "")
 
@@ -29,11 +30,13 @@ class StartupFailureTest(unittest.TestCase):
 
     def test_failure_box_is_titled_exactly_application_error_and_exit_code_is_one(self):
         self.assertTrue(PROBE, "QUORLANE_STARTUP_FAILURE_PROBE names no program")
-        xvfb, display = start_xvfb()
-        self.addCleanup(xvfb.terminate)
-        home = tempfile.mkdtemp(prefix="quorlane-e2e-home-")
-        env = dict(os.environ, DISPLAY=display, HOME=home)
-        env.pop("QT_QPA_PLATFORM", None)
+        base = tempfile.mkdtemp(prefix="quorlane-e2e-")
+        self.addCleanup(shutil.rmtree, base, True)
+        desktop = []
+        self.addCleanup(stop_processes, desktop)
+        home = os.path.join(base, "home")
+        os.mkdir(home)
+        env = dict(start_desktop(base, desktop), HOME=home)
         probe = subprocess.Popen([PROBE], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.addCleanup(lambda: probe.poll() is None and probe.kill())
 
@@ -50,7 +53,6 @@ class StartupFailureTest(unittest.TestCase):
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
         self.assertEqual(probe.wait(15), 1)
         self.assertEqual(os.listdir(home), [])
-        os.rmdir(home)
 
 
 if __name__ == "__main__":

@@ -411,5 +411,39 @@ TEST(ErrorBoxTest, IsACriticalApplicationModalBoxTitledWithTheApplicationTitle)
     EXPECT_EQ(buttons, QMessageBox::Ok);
 }
 
+// Messages raised one after another (a page and each of its frames) come as
+// one box at a time, in their order, whether deferred or shown at once.
+TEST(ErrorBoxTest, MessagesComeOneBoxAtATimeInTheirOrder)
+{
+    MessageBoxErrorDisplay display;
+    std::vector<std::string> answered;
+    int mostBoxesUp = 0;
+    const auto boxesUp = [] {
+        int count = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            count += qobject_cast<QMessageBox *>(widget) && widget->isVisible() ? 1 : 0;
+        return count;
+    };
+    display.ShowLater("page");
+    display.ShowLater("frame 1");
+    display.ShowLater("frame 2");
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        mostBoxesUp = std::max(mostBoxesUp, boxesUp());
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            answered.push_back(box->text().toStdString());
+            if (answered.size() == 1) // shown from a handler while a box is up: waits its turn too
+                QTimer::singleShot(0, [&] { display.Show("while a box is up"); });
+            box->accept();
+        }
+    });
+    answerer.start(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered.size() == 4; }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(answered, (std::vector<std::string>{"page", "frame 1", "frame 2", "while a box is up"}));
+    EXPECT_EQ(mostBoxesUp, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 } // namespace
 } // namespace quorlane
