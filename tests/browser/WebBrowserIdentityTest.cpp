@@ -128,8 +128,17 @@ std::function<void(IdentityFixture &)> PageSays(const char *id, const char *stat
     };
 }
 
-// Speculation rules have no event to wait for: time for them to act.
-void Settle(IdentityFixture &) { QTest::qWait(1500); }
+// A start page that asks the engine to fetch /next ahead of the click, over
+// HTTPS, where the engine fetches ahead more readily. Speculation rules have
+// no event to wait for: the case gives them time to act.
+IdentityCase FetchAheadCase(const char *name, const std::string &hint)
+{
+    return {.name = name,
+            .pages = {{"/start", Link("/next") + hint}, {"/next", "next"}},
+            .target = "/next",
+            .before = [](IdentityFixture &) { QTest::qWait(1500); },
+            .secure = true};
+}
 
 const IdentityCase kCases[] = {
     {.name = "LinkBackToACachedPageAfterANewXid",
@@ -171,40 +180,18 @@ const IdentityCase kCases[] = {
                {"/next", "next"}},
      .target = "/next",
      .before = PageSays("prefetch", "refused")},
-    {.name = "LinkRelPrerender",
-     .pages = {{"/start", Link("/next") + "<link rel='prerender' href='/next'>"}, {"/next", "next"}},
-     .target = "/next",
-     .before = Settle,
-     .secure = true},
-    {.name = "SpeculationRulesListPrefetch",
-     .pages = {{"/start", Link("/next") + SpeculationRules("{\"prefetch\":[{\"source\":\"list\",\"urls\":[\"/next\"],"
-                                                           "\"eagerness\":\"immediate\"}]}")},
-               {"/next", "next"}},
-     .target = "/next",
-     .before = Settle,
-     .secure = true},
-    {.name = "SpeculationRulesListPrerender",
-     .pages = {{"/start", Link("/next") + SpeculationRules("{\"prerender\":[{\"source\":\"list\",\"urls\":[\"/next\"]}]}")},
-               {"/next", "next"}},
-     .target = "/next",
-     .before = Settle,
-     .secure = true},
-    {.name = "SpeculationRulesDocumentEagerPrefetch",
-     .pages = {{"/start", Link("/next") + SpeculationRules("{\"prefetch\":[{\"source\":\"document\","
-                                                           "\"where\":{\"href_matches\":\"/next\"},"
-                                                           "\"eagerness\":\"eager\"}]}")},
-               {"/next", "next"}},
-     .target = "/next",
-     .before = Settle,
-     .secure = true},
-    {.name = "SpeculationRulesDocumentPrerenderOnPointerDown",
-     .pages = {{"/start", Link("/next") + SpeculationRules("{\"prerender\":[{\"source\":\"document\","
-                                                           "\"where\":{\"href_matches\":\"/*\"},"
-                                                           "\"eagerness\":\"conservative\"}]}")},
-               {"/next", "next"}},
-     .target = "/next",
-     .before = Settle,
-     .secure = true},
+    FetchAheadCase("LinkRelPrerender", "<link rel='prerender' href='/next'>"),
+    FetchAheadCase("SpeculationRulesListPrefetch",
+                   SpeculationRules("{\"prefetch\":[{\"source\":\"list\",\"urls\":[\"/next\"],"
+                                    "\"eagerness\":\"immediate\"}]}")),
+    FetchAheadCase("SpeculationRulesListPrerender",
+                   SpeculationRules("{\"prerender\":[{\"source\":\"list\",\"urls\":[\"/next\"]}]}")),
+    FetchAheadCase("SpeculationRulesDocumentEagerPrefetch",
+                   SpeculationRules("{\"prefetch\":[{\"source\":\"document\",\"where\":{\"href_matches\":\"/next\"},"
+                                    "\"eagerness\":\"eager\"}]}")),
+    FetchAheadCase("SpeculationRulesDocumentPrerenderOnPointerDown",
+                   SpeculationRules("{\"prerender\":[{\"source\":\"document\",\"where\":{\"href_matches\":\"/*\"},"
+                                    "\"eagerness\":\"conservative\"}]}")),
     {.name = "FormPostedToBlank",
      .pages = {{"/start", PostForm("target='_blank'")}, {"/posted", "posted"}},
      .target = "/posted",
