@@ -67,9 +67,9 @@ QByteArray PostBody(const Variant &value)
 
 } // namespace
 
-class TopLevelHeaderInterceptor : public QWebEngineUrlRequestInterceptor {
+class PaneRequestInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    TopLevelHeaderInterceptor(TWebBrowser &owner) : QWebEngineUrlRequestInterceptor(&owner), owner_(owner) {}
+    PaneRequestInterceptor(TWebBrowser &owner) : QWebEngineUrlRequestInterceptor(&owner), owner_(owner) {}
     void interceptRequest(QWebEngineUrlRequestInfo &info) override { owner_.TreatRequest(info); }
 
 private:
@@ -148,7 +148,7 @@ void TWebBrowser::EnsureEngine()
                                                   bool isMainFrame) { return AcceptNavigation(url, type, isMainFrame); });
     // On the profile, which is the pane's alone: it also sees the requests
     // no page makes (a service worker's script, its fetches).
-    interceptor_ = new TopLevelHeaderInterceptor(*this);
+    interceptor_ = new PaneRequestInterceptor(*this);
     profile_->setUrlRequestInterceptor(interceptor_);
     new PageRequests(*page_, dialogs_);
     new Downloads(*profile_, dialogs_, downloadsFolder);

@@ -66,7 +66,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    friend class TopLevelHeaderInterceptor;
+    friend class PaneRequestInterceptor;
 
     // A navigation the engine has announced and the handlers are looking at.
     struct Announcement {
@@ -103,7 +103,7 @@ private:
     QWebEnginePage *page_ = nullptr;
     QWebEngineView *view_ = nullptr;
     class StoppedPage *stoppedPage_ = nullptr;
-    class TopLevelHeaderInterceptor *interceptor_ = nullptr;
+    class PaneRequestInterceptor *interceptor_ = nullptr;
 
     bool engineStartQueued_ = false;
     bool pageInView_ = false;

@@ -25,6 +25,11 @@ void MessageBoxErrorDisplay::Show(const std::string &text)
         ShowLater(text);
         return;
     }
+    ShowNow(text);
+}
+
+void MessageBoxErrorDisplay::ShowNow(const std::string &text)
+{
     boxUp_ = true;
     RunBox(text);
     boxUp_ = false;
@@ -62,10 +67,7 @@ void MessageBoxErrorDisplay::ShowWaiting()
     }
     const std::string text = waiting_.front();
     waiting_.pop_front();
-    boxUp_ = true;
-    RunBox(text);
-    boxUp_ = false;
-    ScheduleNext();
+    ShowNow(text);
 }
 
 void ReportException(ErrorDisplay &display, const std::string &message, ReportTiming timing)

@@ -32,6 +32,7 @@ public:
     void ShowLater(const std::string &text) override;
 
 private:
+    void ShowNow(const std::string &text);
     void ScheduleNext();
     void ShowWaiting();
 

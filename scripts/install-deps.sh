@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl
   xvfb xauth xdotool
   dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 python3-xlib
+  gdb x11-utils  # an e2e hang report: every thread's stack, the X window tree
 )
 
 missing=()

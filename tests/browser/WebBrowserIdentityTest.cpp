@@ -62,7 +62,7 @@ public:
         });
     }
 
-    std::string TextOf(const QString &expression)
+    std::string PageText(const QString &expression)
     {
         return test::RunScript(*browser, expression).toString().toStdString();
     }
@@ -123,8 +123,8 @@ std::function<void(IdentityFixture &)> PageSays(const char *id, const char *stat
 {
     return [id, state](IdentityFixture &t) {
         const QString text = QStringLiteral("document.getElementById('%1').textContent").arg(QLatin1String(id));
-        ASSERT_TRUE(WaitUntil([&] { return t.TextOf(text) != "pending"; })) << id;
-        EXPECT_EQ(t.TextOf(text), state) << id;
+        ASSERT_TRUE(WaitUntil([&] { return t.PageText(text) != "pending"; })) << id;
+        EXPECT_EQ(t.PageText(text), state) << id;
     };
 }
 
@@ -159,7 +159,7 @@ const IdentityCase kCases[] = {
          [](IdentityFixture &t) {
              // The frame's copy is in the cache once the frame shows it.
              ASSERT_TRUE(WaitUntil([&] {
-                 return t.TextOf("(function(){ var d = document.querySelector('iframe').contentDocument;"
+                 return t.PageText("(function(){ var d = document.querySelector('iframe').contentDocument;"
                                  " var p = d && d.getElementById('madeFor'); return p ? p.textContent : ''; })()")
                      == "none";
              }));
@@ -250,7 +250,7 @@ TEST_P(IdentityCases, TheShownPageWasRequestedOnceWithTheBlockOfThatMoment)
     } else {
         EXPECT_FALSE(request.Has("Referer")) << request.Header("Referer");
     }
-    EXPECT_EQ(TextOf("document.getElementById('madeFor').textContent"), xid)
+    EXPECT_EQ(PageText("document.getElementById('madeFor').textContent"), xid)
         << "the page shown was made for another subscriber";
 
     // The block went on top-level documents only: never on a frame, a
@@ -282,7 +282,7 @@ TEST_F(IdentityFixture, ATargetNamingAFrameLoadsInThatFrame)
     ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/first").empty(); }));
     test::ClickElement(*browser, "go");
     ASSERT_TRUE(WaitUntil([&] {
-        return TextOf("(function(){ var d = document.querySelector('iframe').contentDocument;"
+        return PageText("(function(){ var d = document.querySelector('iframe').contentDocument;"
                       " return d ? d.location.pathname : ''; })()")
             == "/side";
     }));
@@ -291,7 +291,7 @@ TEST_F(IdentityFixture, ATargetNamingAFrameLoadsInThatFrame)
     EXPECT_FALSE(requests[0].Has("X-XID"));
     EXPECT_EQ(requests[0].Header("Sec-Fetch-Dest"), "iframe");
     EXPECT_EQ(browser->Page()->url().toString().toStdString(), server.Url("/start"));
-    EXPECT_EQ(TextOf("document.getElementById('go').getAttribute('target')"), "side");
+    EXPECT_EQ(PageText("document.getElementById('go').getAttribute('target')"), "side");
 }
 
 // Pages keep their images, styles and scripts in the cache: a second page
