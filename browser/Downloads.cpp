@@ -40,6 +40,12 @@ Downloads::Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs, 
     connect(&profile, &QWebEngineProfile::downloadRequested, this, &Downloads::Start);
 }
 
+Downloads::~Downloads()
+{
+    for (const QString &partial : std::as_const(unfinished_))
+        QFile::remove(partial);
+}
+
 // The engine wants the answer before its signal returns: the save dialog
 // runs here, and a download not accepted is dropped.
 void Downloads::Start(QWebEngineDownloadRequest *download)
@@ -67,6 +73,7 @@ void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &targe
 {
     const QString partial = PartialName(target);
     const QString fileName = QFileInfo(target).fileName();
+    unfinished_.insert(partial);
 
     auto *progress = new QProgressDialog(tr("Downloading %1").arg(fileName), tr("Cancel"), 0, 0,
                                          QApplication::activeWindow());
@@ -93,6 +100,7 @@ void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &targe
                 // The first end counts: the engine cancels what is left of an
                 // interrupted download again when it shuts down.
                 disconnect(download, nullptr, this, nullptr);
+                unfinished_.remove(partial);
                 if (shownProgress)
                     shownProgress->deleteLater();
                 if (state == QWebEngineDownloadRequest::DownloadCompleted) {

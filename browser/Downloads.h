@@ -3,6 +3,8 @@
 #include "BrowserDialogs.h"
 
 #include <QObject>
+#include <QSet>
+#include <QString>
 
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
@@ -19,6 +21,10 @@ class Downloads : public QObject {
 public:
     // Proposes saving into the downloads folder given.
     Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs, const QString &downloadsFolder);
+    // Goes with the profile, which has asked the engine to cancel what still
+    // runs; the engine may report that, and delete the files, only later or
+    // never once the profile is gone: what is unfinished is removed here.
+    ~Downloads() override;
 
 private:
     void Start(QWebEngineDownloadRequest *download);
@@ -26,6 +32,7 @@ private:
 
     const BrowserDialogs &dialogs_;
     const QString downloadsFolder_;
+    QSet<QString> unfinished_; // the partial files of downloads still running
 };
 
 } // namespace quorlane

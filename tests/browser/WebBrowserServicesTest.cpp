@@ -329,7 +329,7 @@ TEST_F(DownloadTest, ASlowDownloadShowsItsProgressUntilItEnds)
     Go("/slow");
     ASSERT_TRUE(WaitUntil([&] { return FilesIn(folder).size() == 2; }));
     browser.reset();
-    EXPECT_EQ(FilesIn(folder), QStringList{"slow.bin"});
+    EXPECT_EQ(FilesIn(folder), QStringList{"slow.bin"}) << FilesIn(folder).join(u',').toStdString();
 }
 
 TEST_F(DownloadTest, ADownloadCutMidwayIsReportedAndLeavesNoFile)
