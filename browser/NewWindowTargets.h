@@ -10,7 +10,8 @@ namespace quorlane {
 // clicked or submitted, and put back right after. The engine then navigates
 // the pane itself with everything the element asked for: a form's method,
 // body and encoding, the link's rel=noreferrer, its referrerpolicy and the
-// page's Referrer-Policy. Runs in a world of its own, unseen by the page.
+// page's Referrer-Policy. Only what the user asked for is pointed there: a
+// popup no user action asked for is left to the engine, which refuses it.
 QWebEngineScript NewWindowTargetScript();
 
 } // namespace quorlane

@@ -11,7 +11,12 @@ RequestTreatment DecideRequest(const RequestFacts &facts)
         return RequestTreatment::Refuse;
     switch (facts.resourceType) {
     case Info::ResourceTypeMainFrame:
-        return RequestTreatment::AddBlockAndAskServer;
+        if (facts.unannouncedPageNavigation)
+            return RequestTreatment::AnnounceFirst;
+        // The engine also gives this type to requests of no frame at all (a
+        // download it resumes, a fetch of its own): no navigation awaits
+        // those, and they never carry the block.
+        return facts.awaited ? RequestTreatment::AddBlockAndAskServer : RequestTreatment::PassUntouched;
     case Info::ResourceTypePrefetch:
     case Info::ResourceTypeServiceWorker:
     // Made by a service worker on a navigation's behalf; there are none, so

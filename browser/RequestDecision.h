@@ -10,6 +10,13 @@ struct RequestFacts {
     // Sent ahead of a navigation the user has not made (the request says so
     // in its Sec-Purpose or Purpose header, where the engine shows headers).
     bool speculative = false;
+    // The request the pane's top-level navigation is due to make: the
+    // address its announcement or its last redirect hop named, not yet asked.
+    bool awaited = false;
+    // It starts a navigation the page made itself (a reload, a script's or a
+    // refresh's move) that arrived while another was under way and so was
+    // taken for a hop of that one: it has not been announced.
+    bool unannouncedPageNavigation = false;
 };
 
 enum class RequestTreatment {
@@ -18,6 +25,9 @@ enum class RequestTreatment {
     // The pane's top-level document: carries the identity block, and asks
     // the server even when the cache holds a copy.
     AddBlockAndAskServer,
+    // The pane's top-level document, for a navigation not yet announced: it
+    // is announced first, then treated as the announcement says.
+    AnnounceFirst,
     // Never leaves: a fetch ahead of a navigation, or a service worker's
     // script, either of which would let a response made without the block
     // stand in for the page.
@@ -28,7 +38,8 @@ enum class RequestTreatment {
 // are refused: the one place this is decided.
 RequestTreatment DecideRequest(const RequestFacts &facts);
 
-// The facts of a request as the engine presents it to an interceptor.
+// The facts of a request as the engine presents it to an interceptor; what
+// the pane awaits is the control's to add.
 RequestFacts FactsOf(const QWebEngineUrlRequestInfo &info);
 
 } // namespace quorlane

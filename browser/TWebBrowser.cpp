@@ -293,34 +293,64 @@ HRESULT TWebBrowser::Stop()
 
 bool TWebBrowser::AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
-    // A redirect is a hop of a navigation already announced; it keeps that navigation's headers.
-    if (type == QWebEnginePage::NavigationTypeRedirect)
+    if (!isMainFrame) {
+        Variant URL(ToWide(url.toString())), Flags, TargetFrameName, PostData, Headers;
+        VARIANT_BOOL Cancel = kVariantFalse;
+        Announcement announcement;
+        announcement.url = url;
+        RaiseBeforeNavigate(announcement, &frameDocument_, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
+        return Cancel == kVariantFalse;
+    }
+    // The engine gives a server's redirect and a page's own (a reload, a
+    // script or a refresh moving the page) the same type. A server's is a
+    // hop of the navigation whose request is out and unanswered, and keeps
+    // its block; a page's is a navigation of its own.
+    if (type == QWebEnginePage::NavigationTypeRedirect && IsServerRedirectHop()) {
+        topLevel_->awaitedUrl = url;
         return true;
+    }
+    const std::optional<WideString> headers = AnnounceTopLevel(url, type);
+    if (!headers)
+        return false;
+    AwaitTopLevelRequest(url, type, *headers);
+    return true;
+}
 
+// Raises the before-navigation event for a top-level navigation; the
+// headers it is to carry, or nothing when a handler cancelled it.
+std::optional<WideString> TWebBrowser::AnnounceTopLevel(const QUrl &url, QWebEnginePage::NavigationType type)
+{
     Variant URL(ToWide(url.toString())), Flags, TargetFrameName, PostData, Headers;
-    if (isMainFrame && type == QWebEnginePage::NavigationTypeTyped && typedNavigationHeaders_) {
+    if (type == QWebEnginePage::NavigationTypeTyped && typedNavigationHeaders_) {
         Headers = *typedNavigationHeaders_;
         typedNavigationHeaders_.reset();
     }
     VARIANT_BOOL Cancel = kVariantFalse;
     Announcement announcement;
     announcement.url = url;
-    announcement.isMainFrame = isMainFrame;
-    IDispatch *pDisp = isMainFrame ? static_cast<IDispatch *>(static_cast<IWebBrowser2 *>(this)) : &frameDocument_;
-    RaiseBeforeNavigate(announcement, pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
-
-    if (!isMainFrame)
-        return Cancel == kVariantFalse;
+    announcement.isMainFrame = true;
+    RaiseBeforeNavigate(announcement, static_cast<IDispatch *>(static_cast<IWebBrowser2 *>(this)), URL, Flags,
+                        TargetFrameName, PostData, Headers, Cancel);
     if (announcement.reissued) {
         if (announcement.reissueCancelled)
-            return false;
-        AttachHeadersToTopLevel(announcement.reissueHeaders);
-        return true;
+            return std::nullopt;
+        return announcement.reissueHeaders;
     }
     if (Cancel != kVariantFalse)
-        return false;
-    AttachHeadersToTopLevel(TextOrNothing(Headers));
-    return true;
+        return std::nullopt;
+    return TextOrNothing(Headers);
+}
+
+bool TWebBrowser::IsServerRedirectHop() const
+{
+    return topLevel_ && topLevel_->requestSent && !topLevel_->finished;
+}
+
+void TWebBrowser::AwaitTopLevelRequest(const QUrl &url, QWebEnginePage::NavigationType type, const WideString &headers)
+{
+    topLevel_ = TopLevelNavigation{.block = ParseHeaderLines(NarrowFromWide(headers)),
+                                   .awaitedUrl = url,
+                                   .startedByPageRedirect = type == QWebEnginePage::NavigationTypeRedirect};
 }
 
 void TWebBrowser::RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDisp, Variant &URL, Variant &Flags,
@@ -356,28 +386,46 @@ void TWebBrowser::StartNavigation(const QUrl &target, const WideString &headers,
     page_->load(request);
 }
 
-void TWebBrowser::AttachHeadersToTopLevel(const WideString &headers)
+void TWebBrowser::TreatRequest(QWebEngineUrlRequestInfo &info)
 {
-    topLevelHeaders_ = ParseHeaderLines(NarrowFromWide(headers));
-}
-
-void TWebBrowser::TreatRequest(QWebEngineUrlRequestInfo &info) const
-{
-    switch (DecideRequest(FactsOf(info))) {
+    RequestFacts facts = FactsOf(info);
+    const bool topLevelDocument = facts.resourceType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    if (topLevelDocument && topLevel_ && !topLevel_->awaitedUrl.isEmpty()
+        && info.requestUrl() == topLevel_->awaitedUrl) {
+        facts.awaited = true;
+        facts.unannouncedPageNavigation = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect
+            && !topLevel_->startedByPageRedirect;
+    }
+    switch (DecideRequest(facts)) {
     case RequestTreatment::PassUntouched:
         return;
     case RequestTreatment::Refuse:
         info.block(true);
         return;
+    case RequestTreatment::AnnounceFirst:
+        if (const auto headers = AnnounceTopLevel(info.requestUrl(), QWebEnginePage::NavigationTypeRedirect)) {
+            AwaitTopLevelRequest(info.requestUrl(), QWebEnginePage::NavigationTypeRedirect, *headers);
+        } else {
+            info.block(true);
+            return;
+        }
+        break;
     case RequestTreatment::AddBlockAndAskServer:
-        for (const HeaderField &field : topLevelHeaders_)
-            info.setHttpHeader(QByteArray::fromStdString(field.name), QByteArray::fromStdString(field.value));
-        // What the cache holds may have been made for another subscriber, or
-        // fetched by a frame without the block: the revalidation a reload
-        // sends makes the cache ask the server, which may still answer 304.
-        info.setHttpHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=0"));
-        return;
+        break;
     }
+    topLevel_->awaitedUrl.clear();
+    topLevel_->requestSent = true;
+    AddBlock(info);
+}
+
+void TWebBrowser::AddBlock(QWebEngineUrlRequestInfo &info) const
+{
+    for (const HeaderField &field : topLevel_->block)
+        info.setHttpHeader(QByteArray::fromStdString(field.name), QByteArray::fromStdString(field.value));
+    // What the cache holds may have been made for another subscriber, or
+    // fetched by a frame without the block: the revalidation a reload
+    // sends makes the cache ask the server, which may still answer 304.
+    info.setHttpHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=0"));
 }
 
 void TWebBrowser::ReportLoading(const QWebEngineLoadingInfo &info)
@@ -386,6 +434,8 @@ void TWebBrowser::ReportLoading(const QWebEngineLoadingInfo &info)
     loadInProgress_ = status == QWebEngineLoadingInfo::LoadStartedStatus;
     if (loadInProgress_)
         ShowStoppedPage(false);
+    if (!loadInProgress_ && topLevel_)
+        topLevel_->finished = true;
     if (status != QWebEngineLoadingInfo::LoadSucceededStatus && status != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     if (status == QWebEngineLoadingInfo::LoadSucceededStatus)

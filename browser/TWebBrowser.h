@@ -88,8 +88,11 @@ private:
                     Variant &Headers);
     HRESULT StepHistory(QWebEnginePage::WebAction step, bool possible, const QString &whyNot);
     void StartNavigation(const QUrl &target, const WideString &headers, const QByteArray &postData);
-    void AttachHeadersToTopLevel(const WideString &headers);
-    void TreatRequest(QWebEngineUrlRequestInfo &info) const;
+    std::optional<WideString> AnnounceTopLevel(const QUrl &url, QWebEnginePage::NavigationType type);
+    bool IsServerRedirectHop() const;
+    void AwaitTopLevelRequest(const QUrl &url, QWebEnginePage::NavigationType type, const WideString &headers);
+    void TreatRequest(QWebEngineUrlRequestInfo &info);
+    void AddBlock(QWebEngineUrlRequestInfo &info) const;
     void ReportLoading(const QWebEngineLoadingInfo &info);
     void ReportAddressChange(const QUrl &url);
     void RaiseNavigateComplete(const QUrl &url);
@@ -111,7 +114,16 @@ private:
     QUrl reportedUrl_; // the top-level address last reported complete
     Announcement *announcing_ = nullptr;
     std::optional<WideString> typedNavigationHeaders_; // for the load Navigate has just started
-    std::vector<HeaderField> topLevelHeaders_;          // on the current top-level navigation's requests
+    // The top-level navigation under way: the block its announcement gave,
+    // and the request the engine is due to make for it next.
+    struct TopLevelNavigation {
+        std::vector<HeaderField> block;
+        QUrl awaitedUrl;                    // empty once asked, until a redirect hop names the next
+        bool startedByPageRedirect = false; // its requests say so in their navigation type
+        bool requestSent = false;
+        bool finished = false;
+    };
+    std::optional<TopLevelNavigation> topLevel_;
     WideString errorDescription_;
 };
 

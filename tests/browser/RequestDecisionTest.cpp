@@ -45,9 +45,38 @@ TEST(RequestDecisionTest, OnlyTheTopLevelDocumentCarriesTheBlockAndFetchesAheadA
         {Info::ResourceTypeImage, true, T::Refuse},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(DecideRequest({.resourceType = c.type, .speculative = c.speculative}), c.expected)
+        // A navigation awaits the request, which makes no difference but to a top-level document.
+        EXPECT_EQ(DecideRequest({.resourceType = c.type, .speculative = c.speculative, .awaited = true}), c.expected)
             << "resource type " << c.type << (c.speculative ? ", speculative" : "");
     }
+}
+
+// A top-level document's request carries the block only where the pane's
+// navigation awaits it; one that starts a navigation the page made unseen
+// is announced first.
+TEST(RequestDecisionTest, ATopLevelDocumentCarriesTheBlockOnlyForTheNavigationThatAwaitsIt)
+{
+    struct Case {
+        const char *what;
+        RequestFacts facts;
+        RequestTreatment expected;
+    };
+    const auto main = Info::ResourceTypeMainFrame;
+    const Case cases[] = {
+        {"the request of an announced navigation or of its redirect hop", {.resourceType = main, .awaited = true},
+         T::AddBlockAndAskServer},
+        {"a request of no frame: a download resumed, a fetch of the engine's own", {.resourceType = main},
+         T::PassUntouched},
+        {"a page's own navigation taken for a redirect hop",
+         {.resourceType = main, .awaited = true, .unannouncedPageNavigation = true}, T::AnnounceFirst},
+        {"a fetch ahead, whatever else is said",
+         {.resourceType = main, .speculative = true, .awaited = true, .unannouncedPageNavigation = true},
+         T::Refuse},
+        {"a frame's document at an awaited address", {.resourceType = Info::ResourceTypeSubFrame, .awaited = true},
+         T::PassUntouched},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecideRequest(c.facts), c.expected) << c.what;
 }
 
 } // namespace

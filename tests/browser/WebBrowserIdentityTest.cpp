@@ -26,6 +26,8 @@ struct IdentityCase {
     std::map<std::string, std::string> pages{};
     std::string target{};
     std::function<void(IdentityFixture &)> before = nullptr;
+    // What the user does to go there; a click on #go when not given.
+    std::function<void(IdentityFixture &)> trigger = nullptr;
     std::size_t earlierRequestsToTarget = 0; // made by the case's own steps, before the click
     std::string method = "GET";
     std::string body{};
@@ -72,6 +74,14 @@ public:
         completed.clear();
         test::ClickElement(*browser, id);
         ASSERT_TRUE(Loaded(path)) << "after clicking #" << id;
+    }
+
+    // The pane's own Reload, as its context menu gives it.
+    void ReloadAndWaitFor(const std::string &path)
+    {
+        completed.clear();
+        browser->Page()->triggerAction(QWebEnginePage::Reload);
+        ASSERT_TRUE(Loaded(path)) << "after Reload";
     }
 };
 
@@ -140,7 +150,87 @@ IdentityCase FetchAheadCase(const char *name, const std::string &hint)
             .secure = true};
 }
 
+// A button that runs the page's own script when clicked.
+std::string ScriptButton(const std::string &script)
+{
+    return "<button id='go' type='button' onclick=\"" + script
+        + "\" style='display:block;width:100%;height:60px'>go</button>";
+}
+
+// The subscriber changes on a page that then asks for itself again.
+IdentityCase ReloadCase(const char *name, const std::string &script)
+{
+    return {.name = name,
+            .pages = {{"/start", ScriptButton(script)}},
+            .target = "/start",
+            .before = [](IdentityFixture &t) { t.host.xid = kOtherXid; },
+            .earlierRequestsToTarget = 1,
+            .backReturnsToStart = false};
+}
+
+// A form posted to a new window, sent the way the page's script says.
+IdentityCase ScriptedFormCase(const char *name, const std::string &form, const std::string &rest = "")
+{
+    return {.name = name,
+            .pages = {{"/start", form + rest}, {"/posted", "posted"}},
+            .target = "/posted",
+            .method = "POST",
+            .body = "q=typed+words&n=2"};
+}
+
+const std::string kFormFields =
+    "<input type='hidden' name='q' value='typed words'><input type='hidden' name='n' value='2'>";
+
+std::string NamedPostForm(const std::string &attributes, const std::string &inside = "")
+{
+    return "<form id='f' method='post' action='/posted' " + attributes + ">" + kFormFields + inside + "</form>";
+}
+
 const IdentityCase kCases[] = {
+    ReloadCase("LocationReloadAfterANewXid", "location.reload()"),
+    ReloadCase("HistoryGoZeroAfterANewXid", "history.go(0)"),
+    {.name = "PaneReloadAfterANewXid",
+     .pages = {{"/start", "start"}},
+     .target = "/start",
+     .before = [](IdentityFixture &t) { t.host.xid = kOtherXid; },
+     .trigger = [](IdentityFixture &t) { t.ReloadAndWaitFor("/start"); },
+     .earlierRequestsToTarget = 1,
+     .referer = std::nullopt,
+     .backReturnsToStart = false},
+    {.name = "FormRepostedOnReloadAfterANewXid",
+     .pages = {{"/start", PostForm("")}, {"/posted", "posted"}},
+     .target = "/posted",
+     .before =
+         [](IdentityFixture &t) {
+             t.ClickAndWaitFor("go", "/posted");
+             t.host.xid = kOtherXid;
+         },
+     .trigger = [](IdentityFixture &t) { t.ReloadAndWaitFor("/posted"); },
+     .earlierRequestsToTarget = 1,
+     .method = "POST",
+     .body = "q=typed+words&n=2",
+     .backReturnsToStart = true},
+    ScriptedFormCase("FormSubmitCalledByScriptOnABlankForm", NamedPostForm("target='_blank'"),
+                     ScriptButton("document.getElementById('f').submit()")),
+    ScriptedFormCase("RequestSubmitCalledByScriptOnABlankForm", NamedPostForm("target='_blank'"),
+                     ScriptButton("document.getElementById('f').requestSubmit()")),
+    ScriptedFormCase("FormWhoseOnsubmitSetsTargetBlank",
+                     NamedPostForm("onsubmit=\"this.target='_blank'\"",
+                                   "<button id='go' style='display:block;width:100%;height:60px'>send</button>")),
+    ScriptedFormCase("SubmitButtonWithFormtargetBlank",
+                     NamedPostForm("", "<button id='go' formtarget='_blank' "
+                                       "style='display:block;width:100%;height:60px'>send</button>")),
+    ScriptedFormCase("FormCancelledThenSubmittedLaterByScript",
+                     NamedPostForm("target='_blank' onsubmit=\"event.preventDefault(); var f = this;"
+                                   " setTimeout(function(){ f.submit(); }, 200);\"",
+                                   "<button id='go' style='display:block;width:100%;height:60px'>send</button>")),
+    ScriptedFormCase("FormInsideAShadowRoot",
+                     "<div id='go' style='display:block;height:60px'></div><script>"
+                     "var root = document.getElementById('go').attachShadow({mode: 'closed'});"
+                     "root.innerHTML = \"<form method='post' action='/posted' target='_blank'>"
+                     + std::string("<input type='hidden' name='q' value='typed words'>"
+                                   "<input type='hidden' name='n' value='2'>")
+                         + "<button style='display:block;width:100%;height:60px'>send</button></form>\";</script>"),
     {.name = "LinkBackToACachedPageAfterANewXid",
      .pages = {{"/start", Link("/c2")}, {"/c2", Link("/start")}},
      .target = "/start",
@@ -229,7 +319,10 @@ TEST_P(IdentityCases, TheShownPageWasRequestedOnceWithTheBlockOfThatMoment)
     EXPECT_EQ(server.RequestsTo(c.target).size(), c.earlierRequestsToTarget)
         << "requested ahead of the click; " << Describe(server.Requests());
 
-    ClickAndWaitFor("go", c.target);
+    if (c.trigger)
+        c.trigger(*this);
+    else
+        ClickAndWaitFor("go", c.target);
     ASSERT_FALSE(HasFatalFailure());
     const std::string xid = host.xid;
     const auto all = server.Requests();
@@ -271,27 +364,162 @@ INSTANTIATE_TEST_SUITE_P(Cases, IdentityCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<IdentityCase> &param) { return param.param.name; });
 
 // Only what would open a new window is pointed at the pane: a target that
-// names a frame of the page still loads in that frame, without the block.
+// names a frame of the page (an iframe's or an object's) still loads in that
+// frame, without the block.
 TEST_F(IdentityFixture, ATargetNamingAFrameLoadsInThatFrame)
 {
-    ServeCacheable("/start", Link("/side", "target='side'") + "<iframe name='side' src='/first'></iframe>");
-    ServeCacheable("/first", "first");
-    ServeCacheable("/side", "side");
+    const std::pair<const char *, std::string> frames[] = {
+        {"iframe", "<iframe name='side' src='/first'></iframe>"},
+        {"object", "<object name='side' type='text/html' data='/first'></object>"},
+    };
+    for (const auto &[element, markup] : frames) {
+        SCOPED_TRACE(element);
+        // Paths of their own: the frame's copy of an earlier round would stand in.
+        const std::string side = std::string("/side-") + element;
+        ServeCacheable("/start", Link(side, "target='side'") + markup);
+        ServeCacheable("/first", "first");
+        ServeCacheable(side, "side");
+        Go("/start");
+        ASSERT_TRUE(Loaded("/start"));
+        const QString framePath = QStringLiteral("(function(){ var d = document.querySelector('%1').contentDocument;"
+                                                 " return d ? d.location.pathname : ''; })()")
+                                      .arg(QLatin1String(element));
+        ASSERT_TRUE(WaitUntil([&] { return PageText(framePath) == "/first"; }));
+        test::ClickElement(*browser, "go");
+        ASSERT_TRUE(WaitUntil([&] { return PageText(framePath) == side; }));
+        const auto requests = server.RequestsTo(side);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_FALSE(requests[0].Has("X-XID"));
+        EXPECT_NE(requests[0].Header("Sec-Fetch-Dest"), "document");
+        EXPECT_EQ(browser->Page()->url().toString().toStdString(), server.Url("/start"));
+        EXPECT_EQ(PageText("document.getElementById('go').getAttribute('target')"), "side");
+    }
+}
+
+// A frame on another origin than the page cannot read the names of the
+// page's frames; they are still frames of this page, and the engine finds
+// them. Its link aimed at its sibling loads there, without the block, and
+// the frameset stays. (Where the sibling shows a document of yet another
+// origin, the engine itself may not navigate it from there and opens a new
+// window instead, as every browser does: that one comes to the pane.)
+TEST_F(IdentityFixture, AFrameOfAnotherOriginNamesItsSiblingFrame)
+{
+    test::TestHttpServer other;
+    other.Page("/nav", "<body style='margin:0'><a href='" + other.Url("/second")
+                           + "' target='main' style='display:block;height:60px'>go</a></body>");
+    other.Page("/first", "first");
+    other.Page("/second", "second");
+    server.Page("/start", "<frameset rows='80,*'><frame name='nav' src='" + other.Url("/nav")
+                              + "'><frame name='main' src='" + other.Url("/first") + "'></frameset>");
     Go("/start");
     ASSERT_TRUE(Loaded("/start"));
-    ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/first").empty(); }));
-    test::ClickElement(*browser, "go");
-    ASSERT_TRUE(WaitUntil([&] {
-        return PageText("(function(){ var d = document.querySelector('iframe').contentDocument;"
-                      " return d ? d.location.pathname : ''; })()")
-            == "/side";
-    }));
-    const auto requests = server.RequestsTo("/side");
+    ASSERT_TRUE(WaitUntil([&] { return !other.RequestsTo("/first").empty() && !other.RequestsTo("/nav").empty(); }));
+    QTest::qWait(300); // the frames paint
+    QWidget *target = browser->View()->focusProxy() ? browser->View()->focusProxy() : browser->View();
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    ASSERT_TRUE(WaitUntil([&] { return !other.RequestsTo("/second").empty(); }));
+    const auto requests = other.RequestsTo("/second");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].Has("X-XID"));
-    EXPECT_EQ(requests[0].Header("Sec-Fetch-Dest"), "iframe");
+    EXPECT_EQ(requests[0].Header("Sec-Fetch-Dest"), "frame");
+    QTest::qWait(500); // a wrong top-level navigation would be on its way
     EXPECT_EQ(browser->Page()->url().toString().toStdString(), server.Url("/start"));
-    EXPECT_EQ(PageText("document.getElementById('go').getAttribute('target')"), "side");
+    EXPECT_EQ(CountWithHeader(other.Requests(), "X-XID"), 0u);
+}
+
+// A link in a sandboxed frame opens what the sandbox allows, as in any
+// browser: a popup only with allow-popups (then in the pane, with the
+// block), the top-level page only with allow-top-navigation; otherwise
+// nothing, and the page stays.
+TEST_F(IdentityFixture, ALinkInASandboxedFrameOpensWhatTheSandboxAllows)
+{
+    struct Case {
+        const char *sandbox;
+        const char *target;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"allow-scripts", "_blank", false},
+        {"allow-scripts allow-popups", "_blank", true},
+        {"allow-scripts allow-top-navigation", "_top", true},
+        {"allow-scripts allow-top-navigation", "_blank", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.sandbox) + " / " + c.target);
+        server.ClearRequests();
+        server.Page("/framed", std::string("<body style='margin:0'><a href='/opened' target='") + c.target
+                                   + "' style='display:block;height:60px'>go</a></body>");
+        server.Page("/start", std::string("<body style='margin:0'><iframe sandbox='") + c.sandbox
+                                  + "' src='/framed' style='border:0;width:300px;height:80px'></iframe></body>");
+        server.Page("/opened", "opened");
+        Go("/start");
+        ASSERT_TRUE(Loaded("/start"));
+        ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/framed").empty(); }));
+        QTest::qWait(300); // the frame paints
+        completed.clear();
+        QWidget *target = browser->View()->focusProxy() ? browser->View()->focusProxy() : browser->View();
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+        if (c.opens) {
+            ASSERT_TRUE(Loaded("/opened"));
+            ExpectOneRequestWithBlock("/opened");
+        } else {
+            QTest::qWait(1500);
+            EXPECT_TRUE(server.RequestsTo("/opened").empty());
+            EXPECT_EQ(browser->Page()->url().toString().toStdString(), server.Url("/start"));
+        }
+    }
+}
+
+// What a page's script opens in a new window with no user action asked for
+// it is refused, as a browser's popup blocker does: nothing is requested,
+// the page stays.
+TEST_F(IdentityFixture, APopupNoUserActionAskedForIsRefused)
+{
+    const std::pair<const char *, const char *> popups[] = {
+        {"link clicked by script", "document.getElementById('blank').click()"},
+        {"form submitted by script", "document.getElementById('f').submit()"},
+        {"form request-submitted by script", "document.getElementById('f').requestSubmit()"},
+        {"window.open", "window.open('/opened')"},
+    };
+    for (const auto &[what, script] : popups) {
+        SCOPED_TRACE(what);
+        server.ClearRequests();
+        server.Page("/start", std::string("<a id='blank' href='/opened' target='_blank'>x</a>"
+                                          "<form id='f' method='post' action='/opened' target='_blank'>")
+                                  + kFormFields + "</form><p id='done'>pending</p><script>setTimeout(function(){ "
+                                  + script + "; document.getElementById('done').textContent = 'ran'; }, 300);</script>");
+        server.Page("/opened", "opened");
+        Go("/start");
+        ASSERT_TRUE(Loaded("/start"));
+        ASSERT_TRUE(WaitUntil([&] { return PageText("document.getElementById('done').textContent") == "ran"; }));
+        QTest::qWait(1000);
+        EXPECT_TRUE(server.RequestsTo("/opened").empty()) << Describe(server.Requests());
+        EXPECT_EQ(browser->Page()->url().toString().toStdString(), server.Url("/start"));
+    }
+}
+
+// A page that moves on by itself while it loads (a script, a refresh) makes
+// a navigation of its own: announced, and requested with the block read then.
+TEST_F(IdentityFixture, APageThatMovesOnWhileLoadingIsAnnouncedAgain)
+{
+    const std::pair<const char *, const char *> moves[] = {
+        {"/scripted", "<script>location.replace('/next')</script>"},
+        {"/refreshed", "<meta http-equiv='refresh' content='0; url=/next'>"},
+    };
+    for (const auto &[path, markup] : moves) {
+        SCOPED_TRACE(path);
+        server.ClearRequests();
+        announced.clear();
+        completed.clear();
+        server.Page(path, markup);
+        ServeCacheable("/next", "next");
+        Go(path);
+        ASSERT_TRUE(Loaded("/next"));
+        ExpectOneRequestWithBlock("/next");
+        EXPECT_TRUE(std::any_of(announced.begin(), announced.end(), [&](const Announced &a) {
+            return a.topLevel && a.url == server.Url("/next") && a.headers.empty();
+        })) << "the page's own navigation was not announced";
+    }
 }
 
 // Pages keep their images, styles and scripts in the cache: a second page
