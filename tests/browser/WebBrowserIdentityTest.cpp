@@ -5,6 +5,9 @@
 // subscriber its response was made for.
 #include "EngineFixture.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <map>
 #include <optional>
 #include <ostream>
@@ -520,6 +523,48 @@ TEST_F(IdentityFixture, APageThatMovesOnWhileLoadingIsAnnouncedAgain)
             return a.topLevel && a.url == server.Url("/next") && a.headers.empty();
         })) << "the page's own navigation was not announced";
     }
+}
+
+// A download the engine resumes after its connection dropped is asked for
+// by no frame, though the engine calls it a top-level document: the resumed
+// request never carries the block, and the file comes out whole.
+TEST_F(IdentityFixture, ADownloadResumedByTheEngineCarriesNoBlock)
+{
+    std::string body(400000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>((i * 13) % 251);
+    server.Handle("/big.bin", [body](const httplib::Request &request, httplib::Response &response) {
+        const bool resumed = request.has_header("Range");
+        response.set_header("Content-Disposition", "attachment; filename=\"big.bin\"");
+        response.set_header("ETag", "\"big-1\"");
+        response.set_header("Accept-Ranges", "bytes");
+        response.set_content_provider(body.size(), "application/octet-stream",
+                                      [body, resumed](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                                          if (!resumed && offset >= body.size() / 2)
+                                              return false; // the first connection drops halfway
+                                          sink.write(body.data() + offset, std::min<std::size_t>(length, 16384));
+                                          return true;
+                                      });
+    });
+    QTemporaryDir folder;
+    const QString target = folder.filePath("big.bin");
+    save.answer = target;
+    server.Page("/start", test::PageWithLink("/big.bin"));
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    test::ClickElement(*browser, "link");
+    ASSERT_TRUE(WaitUntil([&] {
+        return server.RequestsTo("/big.bin").size() >= 2 && QFileInfo(target).size() == qint64(body.size());
+    }, 30000)) << Describe(server.Requests()) << "\nerrors: " << errors.All().size();
+    const auto requests = server.RequestsTo("/big.bin");
+    EXPECT_EQ(requests[0].Header("X-XID"), kXid) << "the click's own request is the pane's navigation";
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_TRUE(requests[i].Has("Range"));
+        EXPECT_FALSE(requests[i].Has("X-XID")) << "resumed request " << i;
+    }
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll() == QByteArray::fromStdString(body));
 }
 
 // Pages keep their images, styles and scripts in the cache: a second page
