@@ -43,6 +43,14 @@ bool SameAddress(const QUrl &a, const QUrl &b)
     return a.adjusted(options) == b.adjusted(options);
 }
 
+// A navigation names its address with the #fragment and any user name;
+// its request for the document may not.
+bool SameResource(const QUrl &requested, const QUrl &announced)
+{
+    const auto options = QUrl::RemoveFragment | QUrl::RemoveUserInfo;
+    return requested.adjusted(options) == announced.adjusted(options);
+}
+
 QUrl AddressFromText(const WideString &text)
 {
     return QUrl::fromUserInput(ToQString(text).trimmed());
@@ -391,7 +399,7 @@ void TWebBrowser::TreatRequest(QWebEngineUrlRequestInfo &info)
     RequestFacts facts = FactsOf(info);
     const bool topLevelDocument = facts.resourceType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
     if (topLevelDocument && topLevel_ && !topLevel_->awaitedUrl.isEmpty()
-        && info.requestUrl() == topLevel_->awaitedUrl) {
+        && SameResource(info.requestUrl(), topLevel_->awaitedUrl)) {
         facts.awaited = true;
         facts.unannouncedPageNavigation = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect
             && !topLevel_->startedByPageRedirect;

@@ -28,6 +28,7 @@ struct IdentityCase {
     const char *name = "";
     std::map<std::string, std::string> pages{};
     std::string target{};
+    std::string fragment{}; // of the address the pane lands at
     std::function<void(IdentityFixture &)> before = nullptr;
     // What the user does to go there; a click on #go when not given.
     std::function<void(IdentityFixture &)> trigger = nullptr;
@@ -234,6 +235,10 @@ const IdentityCase kCases[] = {
                      + std::string("<input type='hidden' name='q' value='typed words'>"
                                    "<input type='hidden' name='n' value='2'>")
                          + "<button style='display:block;width:100%;height:60px'>send</button></form>\";</script>"),
+    {.name = "LinkToAPartOfAPage",
+     .pages = {{"/start", Link("/parts#second")}, {"/parts", "<p>first</p><p id='second'>second</p>"}},
+     .target = "/parts",
+     .fragment = "#second"},
     {.name = "LinkBackToACachedPageAfterANewXid",
      .pages = {{"/start", Link("/c2")}, {"/c2", Link("/start")}},
      .target = "/start",
@@ -325,7 +330,7 @@ TEST_P(IdentityCases, TheShownPageWasRequestedOnceWithTheBlockOfThatMoment)
     if (c.trigger)
         c.trigger(*this);
     else
-        ClickAndWaitFor("go", c.target);
+        ClickAndWaitFor("go", c.target + c.fragment);
     ASSERT_FALSE(HasFatalFailure());
     const std::string xid = host.xid;
     const auto all = server.Requests();
