@@ -101,6 +101,8 @@ def one_run(binary, title, server, display):
         xdo("click", "1")
         wait_until(lambda: loaded(second[1:]), 60, 0.005, "the linked page")
         result["link"] = loaded(second[1:])[0].time - clicked
+        # Where a link's time goes: until its request reaches the server, and from there to the page loaded.
+        result["asked"] = [r for r in server.all_requests() if r.path == second][0].time - clicked
         result["rss"] = peak_rss_kib(descendants(app.pid)) / 1024.0
         result["requests"] = (len([r for r in server.all_requests() if r.path == first]),
                               len([r for r in server.all_requests() if r.path == second]))
@@ -131,8 +133,8 @@ def main():
                 r = results[name][-1]
                 line = "round %d %-9s shown %6.0f ms" % (i + 1, name, r["shown"] * 1000)
                 if "loaded" in r:
-                    line += "  loaded %6.0f ms  link %6.0f ms  rss %6.0f MiB  requests %s" % (
-                        r["loaded"] * 1000, r["link"] * 1000, r["rss"], r["requests"])
+                    line += "  loaded %6.0f ms  link %6.0f ms (asked %4.0f)  rss %6.0f MiB  requests %s" % (
+                        r["loaded"] * 1000, r["link"] * 1000, r["asked"] * 1000, r["rss"], r["requests"])
                 print(line, flush=True)
     finally:
         xvfb.terminate()
@@ -155,7 +157,8 @@ def main():
             ("shown", "start -> window shown", "plain", "ms", 1000, 1.3),
             ("loaded", "start -> first page, typed", "baseline", "ms", 1000, 1.10),
             ("rss", "peak RSS, all processes", "baseline", "MiB", 1, 1.05),
-            ("link", "link-click navigation", "baseline", "ms", 1000, 1.10)):
+            ("link", "link-click navigation", "baseline", "ms", 1000, 1.10),
+            ("asked", "  click -> request at server", "baseline", "ms", 1000, None)):
         a = median(yardstick, key, scale)
         b = median("simulator", key, scale)
         print("%-30s %-5s %5.0f %-3s %11s %10.0f %-3s %11s %6.2fx %7s" % (

@@ -80,6 +80,23 @@ public:
         ASSERT_TRUE(Loaded(path)) << "after clicking #" << id;
     }
 
+    // Clicks at a point inside a frame as a person does: again if neither
+    // the frame said it was pressed (see kFrameTellsItsPress) nor the
+    // click's effect shows, as a frame of another process takes input only
+    // once the engine knows where it is on screen.
+    void ClickInFrame(QPoint point, const std::function<bool()> &effect)
+    {
+        QWidget *target = browser->View()->focusProxy() ? browser->View()->focusProxy() : browser->View();
+        const auto landed = [&] {
+            return effect() || PageText("document.documentElement && document.documentElement.dataset.framePressed") == "yes";
+        };
+        for (int attempt = 0; attempt < 10 && !landed(); ++attempt) {
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+            WaitUntil(landed, 1000);
+        }
+        ASSERT_TRUE(landed()) << "no click reached the frame";
+    }
+
     // The pane's own Reload, as its context menu gives it.
     void ReloadAndWaitFor(const std::string &path)
     {
@@ -113,6 +130,14 @@ std::string PathOf(const test::RecordedRequest &request)
 {
     return request.path.substr(0, request.path.find('?'));
 }
+
+// A frame's page that tells the top-level page of a press in it, and the
+// top-level page's part that records it (see ClickInFrame).
+const std::string kFrameTellsItsPress =
+    "<script>addEventListener('mousedown', function(){ top.postMessage('frame-pressed', '*'); }, true);</script>";
+const std::string kPageHearsAFramePress =
+    "<script>addEventListener('message', function(e){ if (e.data === 'frame-pressed')"
+    " document.documentElement.dataset.framePressed = 'yes'; });</script>";
 
 // A block across the top of the pane, where clicks land.
 std::string Link(const std::string &href, const std::string &attributes = "")
@@ -414,18 +439,18 @@ TEST_F(IdentityFixture, AFrameOfAnotherOriginNamesItsSiblingFrame)
 {
     test::TestHttpServer other;
     other.Page("/nav", "<body style='margin:0'><a href='" + other.Url("/second")
-                           + "' target='main' style='display:block;height:60px'>go</a></body>");
+                           + "' target='main' style='display:block;height:60px'>go</a>" + kFrameTellsItsPress
+                           + "</body>");
     other.Page("/first", "first");
     other.Page("/second", "second");
-    server.Page("/start", "<frameset rows='80,*'><frame name='nav' src='" + other.Url("/nav")
-                              + "'><frame name='main' src='" + other.Url("/first") + "'></frameset>");
+    server.Page("/start", "<head>" + kPageHearsAFramePress + "</head><frameset rows='80,*'><frame name='nav' src='"
+                              + other.Url("/nav") + "'><frame name='main' src='" + other.Url("/first")
+                              + "'></frameset>");
     Go("/start");
     ASSERT_TRUE(Loaded("/start"));
     ASSERT_TRUE(WaitUntil([&] { return !other.RequestsTo("/first").empty() && !other.RequestsTo("/nav").empty(); }));
-    QTest::qWait(300); // the frames paint
-    QWidget *target = browser->View()->focusProxy() ? browser->View()->focusProxy() : browser->View();
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
-    ASSERT_TRUE(WaitUntil([&] { return !other.RequestsTo("/second").empty(); }));
+    ClickInFrame(QPoint(40, 30), [&] { return !other.RequestsTo("/second").empty(); });
+    ASSERT_FALSE(HasFatalFailure());
     const auto requests = other.RequestsTo("/second");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].Has("X-XID"));
@@ -456,17 +481,17 @@ TEST_F(IdentityFixture, ALinkInASandboxedFrameOpensWhatTheSandboxAllows)
         SCOPED_TRACE(std::string(c.sandbox) + " / " + c.target);
         server.ClearRequests();
         server.Page("/framed", std::string("<body style='margin:0'><a href='/opened' target='") + c.target
-                                   + "' style='display:block;height:60px'>go</a></body>");
+                                   + "' style='display:block;height:60px'>go</a>" + kFrameTellsItsPress + "</body>");
         server.Page("/start", std::string("<body style='margin:0'><iframe sandbox='") + c.sandbox
-                                  + "' src='/framed' style='border:0;width:300px;height:80px'></iframe></body>");
+                                  + "' src='/framed' style='border:0;width:300px;height:80px'></iframe>"
+                                  + kPageHearsAFramePress + "</body>");
         server.Page("/opened", "opened");
         Go("/start");
         ASSERT_TRUE(Loaded("/start"));
         ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/framed").empty(); }));
-        QTest::qWait(300); // the frame paints
         completed.clear();
-        QWidget *target = browser->View()->focusProxy() ? browser->View()->focusProxy() : browser->View();
-        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+        ClickInFrame(QPoint(40, 30), [&] { return !server.RequestsTo("/opened").empty(); });
+        ASSERT_FALSE(HasFatalFailure());
         if (c.opens) {
             ASSERT_TRUE(Loaded("/opened"));
             ExpectOneRequestWithBlock("/opened");
