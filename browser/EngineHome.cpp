@@ -1,7 +1,11 @@
 #include "EngineHome.h"
 
+#include "EngineHomeOwner.h"
+
 #include <QDir>
 #include <QSettings>
+
+#include <unistd.h>
 
 namespace quorlane {
 namespace {
@@ -26,13 +30,22 @@ void PointUserSettingsAt(const QString &folder)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
+// Clears away what crashed runs left first (a member initialiser, so it
+// comes before the folder is made).
+QString FolderTemplate()
+{
+    RemoveAbandonedEngineHomes(QDir::tempPath(), ::geteuid());
+    return QDir::tempPath() + QLatin1Char('/') + QString::fromLatin1(kEngineHomePrefix) + QStringLiteral("XXXXXX");
+}
+
 } // namespace
 
 EngineHome::EngineHome()
-    : folder_(QDir::tempPath() + QStringLiteral("/quorlane-engine-XXXXXX"))
+    : folder_(FolderTemplate())
 {
     if (!folder_.isValid())
         return;
+    ownerLock_ = HoldEngineHome(folder_.path());
     KeepSessionFiles();
     const QDir home(folder_.path());
     const std::pair<const char *, const char *> xdgFolders[] = {{"XDG_CONFIG_HOME", "config"},
@@ -78,6 +91,9 @@ EngineHome::~EngineHome()
     }
     if (!saved_.empty())
         PointUserSettingsAt(UserConfigurationFolder());
+    folder_.remove();
+    if (ownerLock_ >= 0)
+        ::close(ownerLock_);
 }
 
 } // namespace quorlane
