@@ -17,7 +17,7 @@ namespace quorlane {
 // and Qt's user settings all name an empty folder of the program's own,
 // removed afterwards; the user's values come back. What the user sees or
 // starts meanwhile takes the user's values, found before (the save dialog,
-// links handed to the desktop). A folder left by a run that crashed is
+// links handed to the desktop); the user's fonts are linked in. A folder left by a run that crashed is
 // removed when the next one makes its own.
 class EngineHome {
 public:
@@ -29,6 +29,7 @@ public:
 private:
     void Redirect(const char *variable, const QByteArray &value);
     void KeepSessionFiles();
+    void KeepUserFonts();
 
     QTemporaryDir folder_;
     int ownerLock_ = -1; // held while the folder is in use

@@ -1,16 +1,21 @@
 // The files the program makes for itself next to the user's: a download's
 // partial file, and the engine's private folder in the temp folder. Neither
 // may take or remove a file that is not the program's own.
+#include "browser/EngineHome.h"
 #include "browser/EngineHomeOwner.h"
 #include "browser/PartialFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include <fcntl.h>
@@ -124,6 +129,66 @@ TEST_F(AbandonedEngineHomesTest, OnlyTheUsersFoldersNoProcessHoldsAreRemoved)
     ::close(liveLock); // the run ends without removing its folder: the next start does
     RemoveAbandonedEngineHomes(temp.path(), ::geteuid());
     EXPECT_EQ(Names(temp.path()).count("quorlane-engine-live01"), 0u);
+}
+
+// The variables EngineHome changes, and the temp folder, set for one test
+// and put back afterwards.
+class EnvironmentFixture : public ::testing::Test {
+protected:
+    void Set(const char *variable, const QByteArray &value)
+    {
+        saved_.emplace_back(variable, qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable))
+                                                                          : std::nullopt);
+        if (value.isNull())
+            qunsetenv(variable);
+        else
+            qputenv(variable, value);
+    }
+    ~EnvironmentFixture() override
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                qputenv(it->first, *it->second);
+            else
+                qunsetenv(it->first);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> saved_;
+};
+
+class EngineHomeTest : public EnvironmentFixture {};
+
+TEST_F(EngineHomeTest, TheEngineSeesTheUsersFontsThroughItsPrivateHomeAndTheUsersStayUntouched)
+{
+    QTemporaryDir user, temp;
+    const QDir home(user.path());
+    for (const char *folder : {".fonts", ".local/share/fonts", ".config/fontconfig"})
+        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    Touch(home.filePath(QStringLiteral(".fonts/old.ttf")));
+    Touch(home.filePath(QStringLiteral(".local/share/fonts/new.ttf")));
+    Touch(home.filePath(QStringLiteral(".config/fontconfig/fonts.conf")));
+    Set("HOME", QFile::encodeName(user.path()));
+    Set("TMPDIR", QFile::encodeName(temp.path()));
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        Set(variable, QByteArray());
+    {
+        const EngineHome engine;
+        const QString privateHome = qEnvironmentVariable("HOME");
+        EXPECT_TRUE(privateHome.startsWith(temp.path())) << privateHome.toStdString();
+        const std::pair<const char *, const char *> seen[] = {{"HOME", "/.fonts/old.ttf"},
+                                                              {"XDG_DATA_HOME", "/fonts/new.ttf"},
+                                                              {"XDG_CONFIG_HOME", "/fontconfig/fonts.conf"}};
+        for (const auto &[variable, file] : seen)
+            EXPECT_TRUE(QFile::exists(qEnvironmentVariable(variable) + QString::fromLatin1(file))) << file;
+        EXPECT_FALSE(QFileInfo::exists(privateHome + QStringLiteral("/.fonts.conf"))) << "the user has none";
+    }
+    EXPECT_EQ(qEnvironmentVariable("HOME"), user.path());
+    EXPECT_EQ(Names(temp.path()), std::set<std::string>{});
+    EXPECT_EQ(Names(home.filePath(QStringLiteral(".fonts"))), std::set<std::string>{"old.ttf"});
+    EXPECT_EQ(Names(home.filePath(QStringLiteral(".local/share/fonts"))), std::set<std::string>{"new.ttf"});
+    EXPECT_EQ(Names(home.filePath(QStringLiteral(".config/fontconfig"))), std::set<std::string>{"fonts.conf"});
 }
 
 } // namespace

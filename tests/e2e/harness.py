@@ -293,13 +293,16 @@ class Session:
     configuration, data, cache and state folders named inside it, a temp
     folder of its own and a recording xdg-open on PATH."""
 
-    def __init__(self, first_input=None, temp=None):
+    def __init__(self, first_input=None, temp=None, add_to_home=None):
         """first_input(session, window), if given, runs the moment the window
         is on screen, before anything else is waited for. temp, if given, is
-        the temp folder (TMPDIR) the program gets, else one of its own."""
+        the temp folder (TMPDIR) the program gets, else one of its own.
+        add_to_home(home), if given, adds the user's files before the start."""
         self.base = tempfile.mkdtemp(prefix="quorlane-e2e-")
         self.home = os.path.join(self.base, "home")
         prepare_home(self.home)
+        if add_to_home:
+            add_to_home(self.home)
         self.temp = temp or os.path.join(self.base, "tmp")
         os.makedirs(self.temp, exist_ok=True)
         self.handler_folder = os.path.join(self.base, "handler")

@@ -5,6 +5,7 @@ does, and nothing is left in the temp folder."""
 import fcntl
 import json
 import os
+import shutil
 import signal
 import threading
 import time
@@ -133,6 +134,49 @@ class UserHomeTest(SimulatorTestCase):
                 self.session.key("Return")
                 wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the message to close")
         self.assertEqual(len(self.session.link_handler_calls()), 1)
+
+
+# A font no system folder holds: a few symbols at U+E600 and up.
+USER_FONT = "/usr/share/qt6/doc/global/template/style/icomoon.ttf"
+
+
+class UserFontTest(SimulatorTestCase):
+    """Fonts the user installed are drawn in the pane."""
+
+    def test_fonts_in_the_users_font_folders_are_used_by_pages(self):
+        if not os.path.exists(USER_FONT):
+            self.skipTest("the font the test installs is not here: " + USER_FONT)
+        self.server.page("/fonts", """<html><body>
+            <span id="user" style="font-family: icomoon, serif; font-size: 40px">&#xe600;&#xe601;&#xe602;</span>
+            <span id="other" style="font-family: serif; font-size: 40px">&#xe600;&#xe601;&#xe602;</span>
+            <script>fetch('/widths?' + document.getElementById('user').offsetWidth + ','
+                          + document.getElementById('other').offsetWidth)</script></body></html>""")
+        kept = self.session
+        for folder in (None, ".fonts", os.path.join(".data-xdg", "fonts")):  # none; the old place; XDG_DATA_HOME's
+            with self.subTest(folder=folder):
+                users_files = []
+
+                def install(home):
+                    if folder:
+                        os.makedirs(os.path.join(home, folder))
+                        shutil.copy(USER_FONT, os.path.join(home, folder))
+                    users_files.extend(files_under(home))
+
+                self.session = Session(add_to_home=install)
+                self.addCleanup(self.session.close)
+                self.session.xdo("windowfocus", "--sync", self.session.window)
+                before = len(self.server.to("/widths"))
+                self.go_to("/fonts")
+                report = self.wait_for_requests("/widths", before + 1)[-1]
+                user_width, other_width = (int(w) for w in report.path.split("?")[1].split(","))
+                self.assertEqual(self.session.end(), 0)
+                self.assertEqual(self.session.files_in_home(), users_files)
+                self.assertEqual(self.session.files_in_temp(), [])
+                if folder:
+                    self.assertNotEqual(user_width, other_width, "the user's font draws the symbols")
+                else:
+                    self.assertEqual(user_width, other_width, "without the font, both fall back alike")
+        self.session = kept
 
 
 class SignalTest(SimulatorTestCase):
