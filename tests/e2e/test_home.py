@@ -8,10 +8,9 @@ import os
 import shutil
 import signal
 import threading
-import time
 import unittest
 
-from harness import (DOWNLOADS, HOME_FIXTURES, LINK_STYLE, Session, SimulatorTestCase, files_under, sample_page,
+from harness import (CUT_SHORT, DOWNLOADS, HOME_FIXTURES, LINK_STYLE, Session, SimulatorTestCase, files_under, sample_page,
                      wait_until)
 
 ENGINE_FOLDER_PREFIX = "quorlane-engine-"
@@ -183,6 +182,15 @@ class SignalTest(SimulatorTestCase):
     """A session that logs out (SIGTERM), Ctrl+C (SIGINT), a closed terminal
     (SIGHUP): the program ends as a close does."""
 
+    def load_page_in(self, session, path):
+        """Loads a page in another session than the test's own."""
+        kept, self.session = self.session, session
+        try:
+            self.go_to(path)
+            self.wait_for_address(path)
+        finally:
+            self.session = kept
+
     def test_signals_close_the_window_remove_the_private_folder_and_exit_with_zero(self):
         self.server.page("/page", sample_page("page"))
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -190,12 +198,7 @@ class SignalTest(SimulatorTestCase):
                 session = Session()
                 self.addCleanup(session.close)
                 session.xdo("windowfocus", "--sync", session.window)
-                self.session, kept = session, self.session
-                try:
-                    self.go_to("/page")
-                    self.wait_for_address("/page")  # the engine runs and has its certificate store
-                finally:
-                    self.session = kept
+                self.load_page_in(session, "/page")  # the engine runs, with its certificate store
                 engine_folders = [n for n in os.listdir(session.temp) if n.startswith(ENGINE_FOLDER_PREFIX)]
                 self.assertEqual(len(engine_folders), 1, os.listdir(session.temp))
                 session.app.send_signal(number)
@@ -203,7 +206,7 @@ class SignalTest(SimulatorTestCase):
                 self.assertEqual(session.windows_named_like_the_title(), [])
                 self.assertEqual(session.files_in_temp(), [])
                 self.assertEqual(session.files_in_home(), sorted(HOME_FIXTURES))
-                self.assertNotIn("cut short", session.output(tail=None))
+                self.assertNotIn(CUT_SHORT, session.output(tail=None))
 
     def test_a_private_folder_left_by_a_crash_is_removed_at_the_next_start_and_no_other(self):
         temp = self.session.temp
@@ -217,17 +220,19 @@ class SignalTest(SimulatorTestCase):
 
         # Folders the next start must leave alone: one a live process holds,
         # one of another user's, one not the program's.
+        # (Another user's folder can be made only by root.)
         live = os.path.join(temp, ENGINE_FOLDER_PREFIX + "live01")
         others = os.path.join(temp, ENGINE_FOLDER_PREFIX + "other1")
         unrelated = os.path.join(temp, "quorlane-e2e-unrelated")
-        for folder in (live, others, unrelated):
+        kept = [live, unrelated] + ([others] if os.geteuid() == 0 else [])
+        for folder in kept:
             os.makedirs(folder)
             with open(os.path.join(folder, "owner.lock"), "w"):
                 pass
         holder = open(os.path.join(live, "owner.lock"))
         self.addCleanup(holder.close)
         fcntl.flock(holder, fcntl.LOCK_EX)
-        if os.geteuid() == 0:
+        if others in kept:
             os.chown(others, 65534, 65534)
             os.chown(os.path.join(others, "owner.lock"), 65534, 65534)
 
@@ -236,9 +241,7 @@ class SignalTest(SimulatorTestCase):
         self.session.xdo("windowfocus", "--sync", self.session.window)
         self.go_to("/nothing")
         self.wait_for_requests("/nothing")
-        expected = {os.path.basename(live), os.path.basename(unrelated)}
-        if os.geteuid() == 0:
-            expected.add(os.path.basename(others))
+        expected = {os.path.basename(folder) for folder in kept}
         wait_until(lambda: not (set(left) & set(os.listdir(temp))), 30, 0.2, "the crashed run's folder to go")
         now = set(os.listdir(temp))
         self.assertTrue(expected <= now, now)
@@ -246,7 +249,7 @@ class SignalTest(SimulatorTestCase):
         self.assertEqual(self.session.end(), 0)
         fcntl.flock(holder, fcntl.LOCK_UN)
         self.assertEqual(sorted(os.listdir(temp)), sorted(expected))
-        for folder in (live, others, unrelated):
+        for folder in kept:
             self.assertEqual(files_under(folder), ["owner.lock"])
             os.remove(os.path.join(folder, "owner.lock"))
             os.rmdir(folder)
