@@ -8,7 +8,8 @@ namespace quorlane {
 // is still doing (a page loading, a request it waits for, its own threads
 // winding down). Called when the event loop has ended: the window, the
 // engine and the modules get `limit` to shut down in order; a shut-down
-// still running then is cut short, and the process ends with `exitCode`.
+// still running then is cut short, said on standard error, and the process
+// ends with `exitCode`.
 void EndProcessWithin(std::chrono::milliseconds limit, int exitCode);
 
 } // namespace quorlane

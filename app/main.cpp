@@ -1,8 +1,10 @@
+#include "EndOnSignals.h"
 #include "ShutdownDeadline.h"
 #include "Startup.h"
 
 #include "platform/Clock.h"
 #include "platform/Com.h"
+#include "platform/DesktopLinks.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/LibraryLoader.h"
 #include "ui/UnitMain.h"
@@ -53,11 +55,19 @@ int main(int argc, char *argv[])
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [] { quorlane::EndProcessWithin(std::chrono::milliseconds(1500), 0); });
 
+    // A signal closes the windows as the user would, then the loop ends.
+    const quorlane::EndOnSignals endOnSignals([] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+
     quorlane::ComApartment com;
     quorlane::BuiltinLibraryLoader loader;
     quorlane::UrlAutoComplete autoComplete(loader, com);
     quorlane::MessageBoxErrorDisplay errors;
     quorlane::SystemClock clock;
+    // Taken now, before the browser engine gets a home of its own.
+    const quorlane::DesktopLinks desktopLinks(errors, QProcessEnvironment::systemEnvironment());
 
     return quorlane::RunApplication(
         com, autoComplete,

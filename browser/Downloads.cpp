@@ -1,5 +1,7 @@
 #include "Downloads.h"
 
+#include "PartialFiles.h"
+
 #include "platform/ErrorDisplay.h"
 #include "platform/SaveDialog.h"
 
@@ -24,12 +26,6 @@ void ReportFailure(const BrowserDialogs &dialogs, const QString &fileName, const
                     ReportTiming::Later);
 }
 
-// The name a download is written under until it is complete.
-QString PartialName(const QString &fileName)
-{
-    return fileName + QStringLiteral(".part");
-}
-
 } // namespace
 
 Downloads::Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs, const QString &downloadsFolder)
@@ -43,7 +39,7 @@ Downloads::Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs, 
 Downloads::~Downloads()
 {
     for (const QString &partial : std::as_const(unfinished_))
-        QFile::remove(partial);
+        RemovePartialFiles(partial);
 }
 
 // The engine wants the answer before its signal returns: the save dialog
@@ -63,15 +59,15 @@ void Downloads::Start(QWebEngineDownloadRequest *download)
         ReportFailure(dialogs_, target.fileName(), tr("the folder %1 cannot be written to").arg(folder.filePath()));
         return;
     }
+    const QString partial = FreePartialName(target.absoluteFilePath(), unfinished_);
     download->setDownloadDirectory(target.absolutePath());
-    download->setDownloadFileName(PartialName(target.fileName()));
-    Follow(download, target.absoluteFilePath());
+    download->setDownloadFileName(QFileInfo(partial).fileName());
+    Follow(download, target.absoluteFilePath(), partial);
     download->accept();
 }
 
-void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &target)
+void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &target, const QString &partial)
 {
-    const QString partial = PartialName(target);
     const QString fileName = QFileInfo(target).fileName();
     unfinished_.insert(partial);
 
@@ -106,12 +102,12 @@ void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &targe
                 if (state == QWebEngineDownloadRequest::DownloadCompleted) {
                     QFile::remove(target); // the user agreed to replace it
                     if (!QFile::rename(partial, target)) {
-                        QFile::remove(partial);
+                        RemovePartialFiles(partial);
                         ReportFailure(dialogs_, fileName, tr("it could not be saved as %1").arg(target));
                     }
                     return;
                 }
-                QFile::remove(partial);
+                RemovePartialFiles(partial);
                 if (state == QWebEngineDownloadRequest::DownloadInterrupted)
                     ReportFailure(dialogs_, fileName, download->interruptReasonString());
             });

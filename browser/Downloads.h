@@ -14,8 +14,9 @@ namespace quorlane {
 // Files the engine downloads instead of showing. The user says where to save
 // each one (the server's file name in the downloads folder is proposed);
 // nothing is written unless the user accepts. The file is written under a
-// name of its own and takes the accepted name only once complete, so a cut
-// or failed download leaves nothing under it; a failure is reported.
+// name of its own (see PartialFiles.h) and takes the accepted name only once
+// complete, so a cut or failed download leaves nothing under it and touches
+// no file that was there; a failure is reported.
 class Downloads : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +29,7 @@ public:
 
 private:
     void Start(QWebEngineDownloadRequest *download);
-    void Follow(QWebEngineDownloadRequest *download, const QString &target);
+    void Follow(QWebEngineDownloadRequest *download, const QString &target, const QString &partial);
 
     const BrowserDialogs &dialogs_;
     const QString downloadsFolder_;

@@ -1,7 +1,12 @@
 #include "EngineHome.h"
 
+#include "EngineHomeOwner.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <unistd.h>
 
 namespace quorlane {
 namespace {
@@ -13,11 +18,17 @@ std::optional<QByteArray> Variable(const char *name)
     return qgetenv(name);
 }
 
+// An XDG folder as the variable names it, or its default under HOME.
+QString XdgFolder(const char *variable, const char *underHome)
+{
+    const QString xdg = qEnvironmentVariable(variable);
+    return xdg.isEmpty() ? QDir::homePath() + QLatin1Char('/') + QString::fromLatin1(underHome) : xdg;
+}
+
 // Where Qt keeps user settings when nothing else is said.
 QString UserConfigurationFolder()
 {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    return xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : xdg;
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
 void PointUserSettingsAt(const QString &folder)
@@ -26,14 +37,24 @@ void PointUserSettingsAt(const QString &folder)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
+// Clears away what crashed runs left first (a member initialiser, so it
+// comes before the folder is made).
+QString FolderTemplate()
+{
+    RemoveAbandonedEngineHomes(QDir::tempPath(), ::geteuid());
+    return QDir::tempPath() + QLatin1Char('/') + QString::fromLatin1(kEngineHomePrefix) + QStringLiteral("XXXXXX");
+}
+
 } // namespace
 
 EngineHome::EngineHome()
-    : folder_(QDir::tempPath() + QStringLiteral("/quorlane-engine-XXXXXX"))
+    : folder_(FolderTemplate())
 {
     if (!folder_.isValid())
         return;
+    ownerLock_ = HoldEngineHome(folder_.path());
     KeepSessionFiles();
+    KeepUserFonts();
     const QDir home(folder_.path());
     const std::pair<const char *, const char *> xdgFolders[] = {{"XDG_CONFIG_HOME", "config"},
                                                                 {"XDG_DATA_HOME", "data"},
@@ -62,6 +83,30 @@ void EngineHome::KeepSessionFiles()
     }
 }
 
+// The fonts the user installed, and the user's font settings, are where the
+// font library looks under the private folder, whenever it reads HOME and the
+// XDG folders: links to the user's own (only read; removing the private
+// folder removes the links, not what they lead to).
+void EngineHome::KeepUserFonts()
+{
+    if (!qEnvironmentVariableIsSet("HOME"))
+        return;
+    const QDir userHome(QDir::homePath());
+    const QDir home(folder_.path());
+    const std::pair<QString, QString> fontPlaces[] = {
+        {userHome.filePath(QStringLiteral(".fonts")), QStringLiteral(".fonts")},
+        {userHome.filePath(QStringLiteral(".fonts.conf")), QStringLiteral(".fonts.conf")},
+        {XdgFolder("XDG_DATA_HOME", ".local/share") + QStringLiteral("/fonts"), QStringLiteral("data/fonts")},
+        {UserConfigurationFolder() + QStringLiteral("/fontconfig"), QStringLiteral("config/fontconfig")}};
+    for (const auto &[users, inHome] : fontPlaces) {
+        if (!QFileInfo::exists(users))
+            continue;
+        const QString link = home.filePath(inHome);
+        home.mkpath(QFileInfo(link).path());
+        QFile::link(users, link);
+    }
+}
+
 void EngineHome::Redirect(const char *variable, const QByteArray &value)
 {
     saved_.emplace_back(variable, Variable(variable));
@@ -78,6 +123,9 @@ EngineHome::~EngineHome()
     }
     if (!saved_.empty())
         PointUserSettingsAt(UserConfigurationFolder());
+    folder_.remove();
+    if (ownerLock_ >= 0)
+        ::close(ownerLock_);
 }
 
 } // namespace quorlane

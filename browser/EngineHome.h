@@ -15,7 +15,10 @@ namespace quorlane {
 // file dialog saves its settings in the user's configuration folder. While
 // the engine runs, HOME, the XDG configuration, data, cache and state folders
 // and Qt's user settings all name an empty folder of the program's own,
-// removed afterwards; the user's values come back.
+// removed afterwards; the user's values come back. What the user sees or
+// starts meanwhile takes the user's values, found before (the save dialog,
+// links handed to the desktop); the user's fonts are linked in. A folder left by a run that crashed is
+// removed when the next one makes its own.
 class EngineHome {
 public:
     EngineHome();
@@ -26,8 +29,10 @@ public:
 private:
     void Redirect(const char *variable, const QByteArray &value);
     void KeepSessionFiles();
+    void KeepUserFonts();
 
     QTemporaryDir folder_;
+    int ownerLock_ = -1; // held while the folder is in use
     // Each variable changed here, with the user's value if it had one.
     std::vector<std::pair<const char *, std::optional<QByteArray>>> saved_;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -23,19 +25,60 @@ void CloseLeftOverPopups()
     }
 }
 
+// Qt's dialog reads `~` from the process's HOME when the name is taken: the
+// name is written out with the user's home first.
+class UserHomeDialog : public QFileDialog {
+public:
+    UserHomeDialog(QWidget *owner, const QString &proposedPath, const QString &userHome)
+        : QFileDialog(owner, QGuiApplication::applicationDisplayName(), QFileInfo(proposedPath).absolutePath())
+        , userHome_(userHome)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setSidebarUrls({QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(userHome_)});
+        selectFile(QFileInfo(proposedPath).fileName());
+    }
+
+    void accept() override
+    {
+        if (auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(ExpandTilde(name->text(), userHome_));
+        QFileDialog::accept();
+    }
+
+private:
+    const QString userHome_;
+};
+
 } // namespace
+
+FileSaveDialog::FileSaveDialog()
+    : userHome_(QDir::homePath())
+{
+}
 
 std::optional<QString> FileSaveDialog::AskPath(const QString &proposedPath)
 {
     const QPointer<QWidget> owner = QApplication::activeWindow();
-    const QString path =
-        QFileDialog::getSaveFileName(owner, QGuiApplication::applicationDisplayName(), proposedPath);
+    UserHomeDialog dialog(owner, proposedPath, userHome_);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
     CloseLeftOverPopups();
     if (owner)
         owner->activateWindow(); // the keys go back where they went before
-    if (path.isEmpty())
+    const QStringList chosen = dialog.selectedFiles();
+    if (!accepted || chosen.isEmpty() || chosen.first().isEmpty())
         return std::nullopt;
-    return path;
+    return chosen.first();
+}
+
+QString ExpandTilde(const QString &typed, const QString &home)
+{
+    if (typed == QStringLiteral("~"))
+        return home;
+    if (typed.startsWith(QStringLiteral("~/")))
+        return home + typed.mid(1);
+    return typed;
 }
 
 QString DownloadsFolder()

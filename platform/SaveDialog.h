@@ -14,11 +14,24 @@ public:
     virtual std::optional<QString> AskPath(const QString &proposedPath) = 0;
 };
 
-// The platform's own save dialog.
+// Qt's own save dialog, in the user's home: `~` in a typed name and the
+// sidebar's home entry lead to the home folder the program was started with,
+// while the browser engine has a private one (see EngineHome). Qt's dialog
+// rather than the desktop's: the desktop's, run inside this process, would
+// take its home from the process's environment.
 class FileSaveDialog : public SaveDialog {
 public:
+    // The user's home is taken now: before the engine starts.
+    FileSaveDialog();
     std::optional<QString> AskPath(const QString &proposedPath) override;
+
+private:
+    const QString userHome_;
 };
+
+// A name typed in the dialog with `~` standing for `home`, written out: "~"
+// and "~/..." only ("~user" names another user's home and stays as typed).
+QString ExpandTilde(const QString &typed, const QString &home);
 
 // The user's downloads folder, or the home folder where there is none.
 QString DownloadsFolder();

@@ -16,7 +16,9 @@
 
 #include <QWebEngineView>
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -221,6 +223,15 @@ void TFormMain::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     FitToNewSize();
+}
+
+// Closing the window ends the program, whatever other window is still up (a
+// download's progress box would otherwise keep it running, unseen).
+void TFormMain::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        QCoreApplication::quit();
 }
 
 void TFormMain::showEvent(QShowEvent *event)

@@ -82,8 +82,9 @@ TEST_F(StartupTest, AWindowThatCannotBeCreatedEndsWithExitCodeOneAndNamesTheFail
 }
 
 // A shut-down held up (here: forever, as by an engine that does not let go)
-// still ends the process, with the code of a normal close.
-TEST(ShutdownDeadlineTest, EndsAShutDownThatIsHeldUpWithTheGivenExitCode)
+// still ends the process, with the code of a normal close, and says so on
+// standard error.
+TEST(ShutdownDeadlineTest, EndsAShutDownThatIsHeldUpWithTheGivenExitCodeAndSaysSo)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const int code : {0, 3}) {
@@ -93,7 +94,7 @@ TEST(ShutdownDeadlineTest, EndsAShutDownThatIsHeldUpWithTheGivenExitCode)
                 std::this_thread::sleep_for(std::chrono::seconds(60));
                 std::exit(99);
             },
-            ::testing::ExitedWithCode(code), "");
+            ::testing::ExitedWithCode(code), "shut-down was cut short after 20 ms");
     }
 }
 

@@ -324,12 +324,21 @@ TEST_F(DownloadTest, ASlowDownloadShowsItsProgressUntilItEnds)
     EXPECT_TRUE(WaitUntil([&] { return !progressShown(); }));
     EXPECT_EQ(QFileInfo(target).size(), static_cast<qint64>(body.size()));
 
-    // Closed while a download runs: nothing is left, under either name.
+    // Closed while a download runs: nothing of it is left, under any name,
+    // and a file of the user's under the first partial name stays as it was.
+    QFile users(folder.filePath("unfinished.bin.part"));
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+    users.write("the user's");
+    users.close();
     save.answer = folder.filePath("unfinished.bin");
     Go("/slow");
-    ASSERT_TRUE(WaitUntil([&] { return FilesIn(folder).size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return FilesIn(folder).size() == 3; }));
+    EXPECT_TRUE(FilesIn(folder).contains("unfinished.bin.1.part.download")) << FilesIn(folder).join(u',').toStdString();
     browser.reset();
-    EXPECT_EQ(FilesIn(folder), QStringList{"slow.bin"}) << FilesIn(folder).join(u',').toStdString();
+    EXPECT_EQ(FilesIn(folder), (QStringList{"slow.bin", "unfinished.bin.part"}))
+        << FilesIn(folder).join(u',').toStdString();
+    ASSERT_TRUE(users.open(QIODevice::ReadOnly));
+    EXPECT_EQ(users.readAll(), QByteArray("the user's"));
 }
 
 TEST_F(DownloadTest, ADownloadCutMidwayIsReportedAndLeavesNoFile)

@@ -42,6 +42,29 @@ LINK_STYLE = "display:block;width:100%;height:60px;background:#ccf"
 
 XDG_FOLDERS = (("XDG_CONFIG_HOME", ".config-xdg"), ("XDG_DATA_HOME", ".data-xdg"),
                ("XDG_CACHE_HOME", ".cache-xdg"), ("XDG_STATE_HOME", ".state-xdg"))
+# What a user's HOME holds before the program starts: the desktop's names for
+# the user's folders, and the downloads folder they name.
+DOWNLOADS = "Downloads"
+USER_DIRS = os.path.join(".config-xdg", "user-dirs.dirs")
+HOME_FIXTURES = (".config-xdg", USER_DIRS, DOWNLOADS)
+# The line the program writes when its shut-down did not finish in time.
+CUT_SHORT = "shut-down was cut short"
+
+# Stands for the desktop's handler of links: records its arguments and its
+# environment, one file per call, and ends with the code in the file "code"
+# next to it (0 when there is none).
+RECORDING_XDG_OPEN = """#!/usr/bin/python3
+import json, os, sys
+folder = {folder!r}
+calls = sorted(os.listdir(os.path.join(folder, "calls")))
+with open(os.path.join(folder, "calls", "%03d.json" % len(calls)), "w") as record:
+    json.dump({{"argv": sys.argv[1:], "env": dict(os.environ)}}, record)
+try:
+    with open(os.path.join(folder, "code")) as code:
+        sys.exit(int(code.read()))
+except FileNotFoundError:
+    sys.exit(0)
+"""
 
 
 def wait_until(condition, timeout=30.0, interval=0.05, message="condition"):
@@ -229,6 +252,13 @@ def start_desktop(base, processes):
     return env
 
 
+def files_under(folder):
+    found = []
+    for root, folders, files in os.walk(folder):
+        found.extend(os.path.relpath(os.path.join(root, f), folder) for f in folders + files)
+    return sorted(found)
+
+
 def stop_processes(processes):
     for process in reversed(processes):
         process.terminate()
@@ -238,16 +268,45 @@ def stop_processes(processes):
             process.kill()
 
 
-class Session:
-    """Xvfb, D-Bus with the accessibility bus, and the simulator with an empty
-    HOME, its XDG configuration, data, cache and state folders named inside it."""
+def prepare_home(home):
+    """A user's HOME: the XDG folders' names and a downloads folder."""
+    os.makedirs(os.path.join(home, DOWNLOADS))
+    os.makedirs(os.path.join(home, ".config-xdg"))
+    with open(os.path.join(home, USER_DIRS), "w") as names:
+        names.write('XDG_DOWNLOAD_DIR="$HOME/%s"\n' % DOWNLOADS)
 
-    def __init__(self, first_input=None):
+
+def prepare_link_handler(folder):
+    """A recording xdg-open in folder/bin; its calls land in folder/calls."""
+    os.makedirs(os.path.join(folder, "bin"))
+    os.makedirs(os.path.join(folder, "calls"))
+    handler = os.path.join(folder, "bin", "xdg-open")
+    with open(handler, "w") as script:
+        script.write(RECORDING_XDG_OPEN.format(folder=folder))
+    os.chmod(handler, 0o755)
+    return handler
+
+
+class Session:
+    """Xvfb, D-Bus with the accessibility bus, and the simulator with a HOME
+    holding only the user's folder names and downloads folder, its XDG
+    configuration, data, cache and state folders named inside it, a temp
+    folder of its own and a recording xdg-open on PATH."""
+
+    def __init__(self, first_input=None, temp=None, add_to_home=None):
         """first_input(session, window), if given, runs the moment the window
-        is on screen, before anything else is waited for."""
+        is on screen, before anything else is waited for. temp, if given, is
+        the temp folder (TMPDIR) the program gets, else one of its own.
+        add_to_home(home), if given, adds the user's files before the start."""
         self.base = tempfile.mkdtemp(prefix="quorlane-e2e-")
         self.home = os.path.join(self.base, "home")
-        os.mkdir(self.home)
+        prepare_home(self.home)
+        if add_to_home:
+            add_to_home(self.home)
+        self.temp = temp or os.path.join(self.base, "tmp")
+        os.makedirs(self.temp, exist_ok=True)
+        self.handler_folder = os.path.join(self.base, "handler")
+        self.link_handler = prepare_link_handler(self.handler_folder)
         self.processes = []
         self.windows_seen = []  # each change in the window search's answer, for a hang's report
         self.close_sent_to = None
@@ -261,6 +320,8 @@ class Session:
         app_env.update({name: os.path.join(self.home, folder) for name, folder in XDG_FOLDERS})
         app_env.update({
             "HOME": self.home,
+            "TMPDIR": self.temp,
+            "PATH": os.path.dirname(self.link_handler) + os.pathsep + self.env.get("PATH", os.defpath),
             "QTWEBENGINE_DISABLE_SANDBOX": "1",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_LOGGING_RULES": "qt.webenginecontext.info=false",
@@ -287,10 +348,11 @@ class Session:
         """The top-level window now: the engine may recreate it as it starts."""
         return wait_until(self._find_window, 10, 0.1, "the simulator's window")
 
-    def output(self):
+    def output(self, tail=3000):
         self.log.flush()
         with open(os.path.join(self.base, "simulator.log")) as log:
-            return log.read()[-3000:]
+            text = log.read()
+        return text[-tail:] if tail else text
 
     def windows_named_like_the_title(self):
         """Every window on screen titled as the program: its window and its boxes."""
@@ -364,9 +426,12 @@ class Session:
     def resize(self, width, height):
         self.xdo("windowsize", "--sync", self.window, width, height)
 
-    def close_window(self):
-        """What a window manager does when the user clicks the close box."""
+    def close_window(self, window_id=None):
+        """What a window manager does when the user clicks the close box: of
+        the window given, else of the first one titled as the program."""
         with self.x_window() as (connection, window):
+            if window_id:
+                window = connection.create_resource_object("window", int(window_id))
             self.close_sent_to = window.id
             protocols, delete = connection.intern_atom("WM_PROTOCOLS"), connection.intern_atom("WM_DELETE_WINDOW")
             message = protocol.event.ClientMessage(window=window, client_type=protocols,
@@ -452,10 +517,32 @@ class Session:
 
     def files_in_home(self):
         """Everything under HOME, folders included."""
-        found = []
-        for root, folders, files in os.walk(self.home):
-            found.extend(os.path.relpath(os.path.join(root, f), self.home) for f in folders + files)
-        return found
+        return files_under(self.home)
+
+    def files_in_temp(self):
+        """Everything in the program's temp folder, folders included."""
+        return files_under(self.temp)
+
+    def link_handler_calls(self):
+        """What the recording xdg-open was started with, call by call:
+        {"argv": [...], "env": {...}}."""
+        folder = os.path.join(self.handler_folder, "calls")
+        calls = []
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name)) as record:
+                calls.append(json.load(record))
+        return calls
+
+    def set_link_handler_exit_code(self, code):
+        with open(os.path.join(self.handler_folder, "code"), "w") as file:
+            file.write(str(code))
+
+    def end(self):
+        """Closes the window if the program still runs, and waits for its end:
+        its exit code."""
+        if self.app.poll() is None:
+            self.close_window()
+        return self.wait_exit(timeout=15)
 
     def close(self):
         if self.app.poll() is None:
@@ -482,9 +569,17 @@ class SimulatorTestCase(unittest.TestCase):
         self.addCleanup(self.server.close)
         self.addCleanup(self.session.close)
 
+    # What a test saved under HOME on purpose, besides the fixtures.
+    saved_in_home = ()
+
     def tearDown(self):
-        # The program writes nothing under HOME, whatever the test did.
-        self.assertEqual(self.session.files_in_home(), [])
+        # Checked once the program has ended, so what its shut-down writes
+        # counts too: nothing under HOME but what the user saved there,
+        # nothing in the temp folder, and a shut-down that finished in time.
+        self.session.end()
+        self.assertEqual(self.session.files_in_home(), sorted(HOME_FIXTURES + tuple(self.saved_in_home)))
+        self.assertEqual(self.session.files_in_temp(), [])
+        self.assertNotIn(CUT_SHORT, self.session.output(tail=None))
 
     # Steps a person takes.
     def go_to(self, path):

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+namespace quorlane {
+
+// The engine's private folders live in the temp folder, named with this
+// prefix. A run that ends as it should removes its own; one that crashed, or
+// was killed, cannot. Each run holds a lock on a file in its folder for as
+// long as it lives (the kernel lets go of it however the process ends), so
+// the next start can tell an abandoned folder from one in use.
+inline constexpr char kEngineHomePrefix[] = "quorlane-engine-";
+inline constexpr char kOwnerLockName[] = "owner.lock";
+
+// Locks the folder as this process's: the open file that holds the lock, -1
+// when it could not be made. Closing it lets go.
+int HoldEngineHome(const QString &folder);
+
+// Removes the engine folders in `tempFolder` that `user` owns and no process
+// holds. A folder without its lock file is left alone: it may be one being
+// made at this moment, or not the program's.
+void RemoveAbandonedEngineHomes(const QString &tempFolder, uid_t user);
+
+} // namespace quorlane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+namespace quorlane {
+
+// A download is written under a name of its own until it is complete, next
+// to the name the user chose. The engine itself writes into that name with
+// ".download" added and renames it once done. Neither name may be a file
+// that is already there (the user's, or another download's): it would be
+// overwritten, or removed with the partial file.
+
+// The first of <target>.part, <target>.1.part, <target>.2.part ... of which
+// neither the name nor the engine's name for it exists, nor is in `taken`.
+QString FreePartialName(const QString &target, const QSet<QString> &taken);
+
+// Removes what a download written under `partial` may have left.
+void RemovePartialFiles(const QString &partial);
+
+} // namespace quorlane

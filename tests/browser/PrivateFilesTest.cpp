@@ -1,0 +1,195 @@
+// The files the program makes for itself next to the user's: a download's
+// partial file, and the engine's private folder in the temp folder. Neither
+// may take or remove a file that is not the program's own.
+#include "browser/EngineHome.h"
+#include "browser/EngineHomeOwner.h"
+#include "browser/PartialFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quorlane {
+namespace {
+
+void Touch(const QString &path, const QByteArray &content = "the user's")
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+std::set<std::string> Names(const QString &folder)
+{
+    std::set<std::string> names;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        names.insert(name.toStdString());
+    return names;
+}
+
+TEST(PartialFilesTest, ThePartialNameIsOneNeitherTheUserNorTheEngineNorAnotherDownloadHas)
+{
+    struct Case {
+        std::set<std::string> existing; // files already in the folder
+        std::set<std::string> taken;    // partial names of other downloads running
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{}, {}, "report.bin.part"},
+        {{"report.bin"}, {}, "report.bin.part"},
+        {{"report.bin.part"}, {}, "report.bin.1.part"},
+        {{"report.bin.part.download"}, {}, "report.bin.1.part"},
+        {{"report.bin.part", "report.bin.1.part.download"}, {}, "report.bin.2.part"},
+        {{}, {"report.bin.part"}, "report.bin.1.part"},
+        {{"report.bin.part"}, {"report.bin.1.part"}, "report.bin.2.part"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir folder;
+        const QDir dir(folder.path());
+        for (const std::string &name : c.existing)
+            Touch(dir.filePath(QString::fromStdString(name)));
+        QSet<QString> taken;
+        for (const std::string &name : c.taken)
+            taken.insert(dir.filePath(QString::fromStdString(name)));
+        EXPECT_EQ(FreePartialName(dir.filePath(QStringLiteral("report.bin")), taken),
+                  dir.filePath(QString::fromStdString(c.expected)))
+            << c.expected;
+        EXPECT_EQ(Names(folder.path()), c.existing) << "nothing is made while a name is found";
+    }
+}
+
+TEST(PartialFilesTest, RemovingAPartialFileTakesTheEnginesToo)
+{
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    for (const char *name : {"a.bin.1.part", "a.bin.1.part.download", "a.bin.part", "a.bin", "a.bin.2.part"})
+        Touch(dir.filePath(QString::fromLatin1(name)));
+    RemovePartialFiles(dir.filePath(QStringLiteral("a.bin.1.part")));
+    EXPECT_EQ(Names(folder.path()), (std::set<std::string>{"a.bin", "a.bin.2.part", "a.bin.part"}));
+}
+
+class AbandonedEngineHomesTest : public ::testing::Test {
+protected:
+    // An engine folder as a run makes it; `held` keeps its lock as a live run does.
+    QString Folder(const char *name, bool withLock = true)
+    {
+        const QString path = QDir(temp.path()).filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QDir().mkpath(path + QStringLiteral("/data/fonts")));
+        Touch(path + QStringLiteral("/data/cert9.db"));
+        if (withLock)
+            Touch(QDir(path).filePath(QString::fromLatin1(kOwnerLockName)));
+        return path;
+    }
+
+    QTemporaryDir temp;
+};
+
+TEST_F(AbandonedEngineHomesTest, OnlyTheUsersFoldersNoProcessHoldsAreRemoved)
+{
+    QTemporaryDir outside; // what a link inside a folder points at
+    Touch(QDir(outside.path()).filePath(QStringLiteral("font.ttf")));
+
+    const QString abandoned = Folder("quorlane-engine-abc123");
+    ASSERT_TRUE(QFile::link(outside.path(), abandoned + QStringLiteral("/linked")));
+    const QString live = QDir(temp.path()).filePath(QStringLiteral("quorlane-engine-live01"));
+    ASSERT_TRUE(QDir().mkpath(live));
+    const int liveLock = HoldEngineHome(live);
+    ASSERT_GE(liveLock, 0);
+    Folder("quorlane-engine-nolock", false);
+    Folder("other-program-abc123");
+    const QString target = Folder("elsewhere");
+    ASSERT_TRUE(QFile::link(target, QDir(temp.path()).filePath(QStringLiteral("quorlane-engine-symlnk"))));
+
+    // Another user's folders: all of these are ours, so none is removed.
+    RemoveAbandonedEngineHomes(temp.path(), ::geteuid() + 1);
+    EXPECT_EQ(Names(temp.path()),
+              (std::set<std::string>{"elsewhere", "other-program-abc123", "quorlane-engine-abc123",
+                                     "quorlane-engine-live01", "quorlane-engine-nolock", "quorlane-engine-symlnk"}));
+
+    RemoveAbandonedEngineHomes(temp.path(), ::geteuid());
+    EXPECT_EQ(Names(temp.path()),
+              (std::set<std::string>{"elsewhere", "other-program-abc123", "quorlane-engine-live01",
+                                     "quorlane-engine-nolock", "quorlane-engine-symlnk"}));
+    EXPECT_EQ(Names(live), (std::set<std::string>{kOwnerLockName}));
+    EXPECT_EQ(Names(outside.path()), (std::set<std::string>{"font.ttf"})) << "a link is removed, not followed";
+    EXPECT_EQ(Names(target), (std::set<std::string>{"data", kOwnerLockName}));
+
+    ::close(liveLock); // the run ends without removing its folder: the next start does
+    RemoveAbandonedEngineHomes(temp.path(), ::geteuid());
+    EXPECT_EQ(Names(temp.path()).count("quorlane-engine-live01"), 0u);
+}
+
+// The variables EngineHome changes, and the temp folder, set for one test
+// and put back afterwards.
+class EnvironmentFixture : public ::testing::Test {
+protected:
+    void Set(const char *variable, const QByteArray &value)
+    {
+        saved_.emplace_back(variable, qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable))
+                                                                          : std::nullopt);
+        if (value.isNull())
+            qunsetenv(variable);
+        else
+            qputenv(variable, value);
+    }
+    ~EnvironmentFixture() override
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                qputenv(it->first, *it->second);
+            else
+                qunsetenv(it->first);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> saved_;
+};
+
+class EngineHomeTest : public EnvironmentFixture {};
+
+TEST_F(EngineHomeTest, TheEngineSeesTheUsersFontsThroughItsPrivateHomeAndTheUsersStayUntouched)
+{
+    QTemporaryDir user, temp;
+    const QDir home(user.path());
+    for (const char *folder : {".fonts", ".local/share/fonts", ".config/fontconfig"})
+        ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+    Touch(home.filePath(QStringLiteral(".fonts/old.ttf")));
+    Touch(home.filePath(QStringLiteral(".local/share/fonts/new.ttf")));
+    Touch(home.filePath(QStringLiteral(".config/fontconfig/fonts.conf")));
+    Set("HOME", QFile::encodeName(user.path()));
+    Set("TMPDIR", QFile::encodeName(temp.path()));
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        Set(variable, QByteArray());
+    {
+        const EngineHome engine;
+        const QString privateHome = qEnvironmentVariable("HOME");
+        EXPECT_TRUE(privateHome.startsWith(temp.path())) << privateHome.toStdString();
+        const std::pair<const char *, const char *> seen[] = {{"HOME", "/.fonts/old.ttf"},
+                                                              {"XDG_DATA_HOME", "/fonts/new.ttf"},
+                                                              {"XDG_CONFIG_HOME", "/fontconfig/fonts.conf"}};
+        for (const auto &[variable, file] : seen)
+            EXPECT_TRUE(QFile::exists(qEnvironmentVariable(variable) + QString::fromLatin1(file))) << file;
+        EXPECT_FALSE(QFileInfo::exists(privateHome + QStringLiteral("/.fonts.conf"))) << "the user has none";
+    }
+    EXPECT_EQ(qEnvironmentVariable("HOME"), user.path());
+    EXPECT_EQ(Names(temp.path()), std::set<std::string>{});
+    EXPECT_EQ(Names(home.filePath(QStringLiteral(".fonts"))), std::set<std::string>{"old.ttf"});
+    EXPECT_EQ(Names(home.filePath(QStringLiteral(".local/share/fonts"))), std::set<std::string>{"new.ttf"});
+    EXPECT_EQ(Names(home.filePath(QStringLiteral(".config/fontconfig"))), std::set<std::string>{"fonts.conf"});
+}
+
+} // namespace
+} // namespace quorlane

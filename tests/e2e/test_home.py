@@ -1,0 +1,259 @@
+"""The user's own home stays the user's: a file saved under `~` lands there,
+links for the desktop reach its handler with the user's environment, closing
+during a download and the signals a session sends end the program as a close
+does, and nothing is left in the temp folder."""
+import fcntl
+import json
+import os
+import shutil
+import signal
+import threading
+import unittest
+
+from harness import (CUT_SHORT, DOWNLOADS, HOME_FIXTURES, LINK_STYLE, Session, SimulatorTestCase, files_under, sample_page,
+                     wait_until)
+
+ENGINE_FOLDER_PREFIX = "quorlane-engine-"
+
+
+def send_file(handler, name, body):
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/octet-stream")
+    handler.send_header("Content-Disposition", 'attachment; filename="%s"' % name)
+    handler.send_header("Content-Length", str(len(body)))
+    handler.end_headers()
+    handler.wfile.write(body)
+
+
+class UserHomeTest(SimulatorTestCase):
+
+    def wait_for_dialog(self, words):
+        return wait_until(lambda: [d for d in self.session.dialog_texts() if any(words in t for t in d)], 30, 0.3,
+                          "a dialog saying " + words)[0]
+
+    def start_download(self, path):
+        """Goes to a page whose link leads to path, clicks it, waits for the save dialog."""
+        self.server.page("/start", sample_page("start", link=path))
+        self.go_to("/start")
+        self.wait_for_address("/start")
+        self.click_link()
+        wait_until(lambda: self.session.dialog_texts(), 30, 0.3, "the save dialog")
+
+    def test_a_name_typed_under_tilde_is_saved_in_the_users_home(self):
+        body = bytes(range(256)) * 16
+        self.server.routes["/tilde"] = lambda h: send_file(h, "tilde.bin", body)
+        self.start_download("/tilde")
+        self.session.key("ctrl+a")
+        self.session.type("~/tilde.bin")
+        self.session.key("Return")
+        saved = os.path.join(self.session.home, "tilde.bin")
+        wait_until(lambda: os.path.exists(saved), 30, 0.2, "the file in the user's home")
+        wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the save dialog to close")
+        self.assertEqual(self.session.end(), 0)
+        with open(saved, "rb") as file:  # still there, whole, once the program has ended
+            self.assertEqual(file.read(), body)
+        self.saved_in_home = ("tilde.bin",)
+
+    def test_closing_during_a_download_ends_the_program_and_leaves_only_the_users_files(self):
+        release = threading.Event()
+        self.addCleanup(release.set)
+
+        def slow(handler):
+            handler.send_response(200)
+            handler.send_header("Content-Type", "application/octet-stream")
+            handler.send_header("Content-Disposition", 'attachment; filename="slow.bin"')
+            handler.send_header("Content-Length", str(1 << 20))
+            handler.end_headers()
+            handler.wfile.write(b"x" * 4096)
+            handler.wfile.flush()
+            release.wait(60)  # the rest never comes while the test runs
+
+        self.server.routes["/slow"] = slow
+        downloads = os.path.join(self.session.home, DOWNLOADS)
+        # Files of the user's that happen to have the names of partial files.
+        users = {"slow.bin.part": b"the user's own part file", "slow.bin.download": b"the user's own download",
+                 "slow.bin.part.download": b"another of the user's"}
+        for name, content in users.items():
+            with open(os.path.join(downloads, name), "wb") as file:
+                file.write(content)
+        main_window = self.session.window
+        self.start_download("/slow")
+        self.session.key("Return")  # the proposed name in the user's downloads folder
+        self.wait_for_dialog("Downloading slow.bin")
+        self.session.close_window(main_window)
+        self.assertEqual(self.session.wait_exit(timeout=15), 0, self.session.output())
+        self.assertEqual(sorted(os.listdir(downloads)), sorted(users))
+        for name, content in users.items():
+            with open(os.path.join(downloads, name), "rb") as file:
+                self.assertEqual(file.read(), content, name)
+        self.saved_in_home = tuple(os.path.join(DOWNLOADS, name) for name in users)
+
+    def test_phone_and_mail_links_reach_the_desktops_handler_with_the_users_environment(self):
+        xid = self.xid()
+        links = ("mailto:ann@example.com?subject=Hello", "tel:+15550100", "sms:+15550101")
+        for number, link in enumerate(links):
+            with self.subTest(link=link):
+                path = "/links%d" % number
+                self.server.page(path, '<html><body style="margin:0"><a href="%s" style="%s">link</a></body></html>'
+                                 % (link, LINK_STYLE))
+                self.go_to(path)
+                self.wait_for_address(path)
+                self.click_link()
+                calls = wait_until(lambda: len(self.session.link_handler_calls()) > number
+                                   and self.session.link_handler_calls(), 30, 0.2, "xdg-open for " + link)
+                self.assertEqual(len(calls), number + 1)
+                call = calls[number]
+                self.assertEqual(call["argv"], [link])
+                env = call["env"]
+                self.assertEqual(env.get("HOME"), self.session.home)
+                for variable, folder in (("XDG_CONFIG_HOME", ".config-xdg"), ("XDG_DATA_HOME", ".data-xdg"),
+                                         ("XDG_CACHE_HOME", ".cache-xdg"), ("XDG_STATE_HOME", ".state-xdg")):
+                    self.assertEqual(env.get(variable), os.path.join(self.session.home, folder), variable)
+                self.assertNotIn(ENGINE_FOLDER_PREFIX, json.dumps(call))
+                self.assertNotIn(xid, json.dumps(call))
+        self.assertEqual(self.session.dialog_texts(), [])
+        # The handler took every link: nothing reached the wire but the pages.
+        self.assertEqual(sorted({r.path for r in self.server.all_requests() if not r.path.startswith("/favicon")}),
+                         ["/links0", "/links1", "/links2"])
+
+    def test_without_a_handler_for_a_link_a_message_says_so(self):
+        self.server.page("/mail", '<html><body style="margin:0"><a href="mailto:ann@example.com" style="%s">mail</a>'
+                                  '</body></html>' % LINK_STYLE)
+        self.go_to("/mail")
+        self.wait_for_address("/mail")
+        for case in ("the handler fails", "there is no handler"):
+            with self.subTest(case=case):
+                if case == "the handler fails":
+                    self.session.set_link_handler_exit_code(3)  # xdg-open: no program for it
+                else:
+                    os.remove(self.session.link_handler)
+                self.click_link()
+                texts = self.wait_for_dialog("mailto:")
+                self.assertTrue(any("ann@example.com" in t for t in texts), texts)
+                self.session.key("Return")
+                wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the message to close")
+        self.assertEqual(len(self.session.link_handler_calls()), 1)
+
+
+# A font no system folder holds: a few symbols at U+E600 and up.
+USER_FONT = "/usr/share/qt6/doc/global/template/style/icomoon.ttf"
+
+
+class UserFontTest(SimulatorTestCase):
+    """Fonts the user installed are drawn in the pane."""
+
+    def test_fonts_in_the_users_font_folders_are_used_by_pages(self):
+        if not os.path.exists(USER_FONT):
+            self.skipTest("the font the test installs is not here: " + USER_FONT)
+        self.server.page("/fonts", """<html><body>
+            <span id="user" style="font-family: icomoon, serif; font-size: 40px">&#xe600;&#xe601;&#xe602;</span>
+            <span id="other" style="font-family: serif; font-size: 40px">&#xe600;&#xe601;&#xe602;</span>
+            <script>fetch('/widths?' + document.getElementById('user').offsetWidth + ','
+                          + document.getElementById('other').offsetWidth)</script></body></html>""")
+        kept = self.session
+        for folder in (None, ".fonts", os.path.join(".data-xdg", "fonts")):  # none; the old place; XDG_DATA_HOME's
+            with self.subTest(folder=folder):
+                users_files = []
+
+                def install(home):
+                    if folder:
+                        os.makedirs(os.path.join(home, folder))
+                        shutil.copy(USER_FONT, os.path.join(home, folder))
+                    users_files.extend(files_under(home))
+
+                self.session = Session(add_to_home=install)
+                self.addCleanup(self.session.close)
+                self.session.xdo("windowfocus", "--sync", self.session.window)
+                before = len(self.server.to("/widths"))
+                self.go_to("/fonts")
+                report = self.wait_for_requests("/widths", before + 1)[-1]
+                user_width, other_width = (int(w) for w in report.path.split("?")[1].split(","))
+                self.assertEqual(self.session.end(), 0)
+                self.assertEqual(self.session.files_in_home(), users_files)
+                self.assertEqual(self.session.files_in_temp(), [])
+                if folder:
+                    self.assertNotEqual(user_width, other_width, "the user's font draws the symbols")
+                else:
+                    self.assertEqual(user_width, other_width, "without the font, both fall back alike")
+        self.session = kept
+
+
+class SignalTest(SimulatorTestCase):
+    """A session that logs out (SIGTERM), Ctrl+C (SIGINT), a closed terminal
+    (SIGHUP): the program ends as a close does."""
+
+    def load_page_in(self, session, path):
+        """Loads a page in another session than the test's own."""
+        kept, self.session = self.session, session
+        try:
+            self.go_to(path)
+            self.wait_for_address(path)
+        finally:
+            self.session = kept
+
+    def test_signals_close_the_window_remove_the_private_folder_and_exit_with_zero(self):
+        self.server.page("/page", sample_page("page"))
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                session = Session()
+                self.addCleanup(session.close)
+                session.xdo("windowfocus", "--sync", session.window)
+                self.load_page_in(session, "/page")  # the engine runs, with its certificate store
+                engine_folders = [n for n in os.listdir(session.temp) if n.startswith(ENGINE_FOLDER_PREFIX)]
+                self.assertEqual(len(engine_folders), 1, os.listdir(session.temp))
+                session.app.send_signal(number)
+                self.assertEqual(session.wait_exit(timeout=15), 0, session.output())
+                self.assertEqual(session.windows_named_like_the_title(), [])
+                self.assertEqual(session.files_in_temp(), [])
+                self.assertEqual(session.files_in_home(), sorted(HOME_FIXTURES))
+                self.assertNotIn(CUT_SHORT, session.output(tail=None))
+
+    def test_a_private_folder_left_by_a_crash_is_removed_at_the_next_start_and_no_other(self):
+        temp = self.session.temp
+        self.go_to("/nothing")
+        self.wait_for_requests("/nothing")
+        left = wait_until(lambda: [n for n in os.listdir(temp) if n.startswith(ENGINE_FOLDER_PREFIX)], 30, 0.2,
+                          "the engine's private folder")
+        self.session.app.send_signal(signal.SIGKILL)  # a crash: nothing is cleaned up
+        self.session.app.wait(15)
+        self.assertEqual([n for n in os.listdir(temp) if n.startswith(ENGINE_FOLDER_PREFIX)], left)
+
+        # Folders the next start must leave alone: one a live process holds,
+        # one of another user's, one not the program's.
+        # (Another user's folder can be made only by root.)
+        live = os.path.join(temp, ENGINE_FOLDER_PREFIX + "live01")
+        others = os.path.join(temp, ENGINE_FOLDER_PREFIX + "other1")
+        unrelated = os.path.join(temp, "quorlane-e2e-unrelated")
+        kept = [live, unrelated] + ([others] if os.geteuid() == 0 else [])
+        for folder in kept:
+            os.makedirs(folder)
+            with open(os.path.join(folder, "owner.lock"), "w"):
+                pass
+        holder = open(os.path.join(live, "owner.lock"))
+        self.addCleanup(holder.close)
+        fcntl.flock(holder, fcntl.LOCK_EX)
+        if others in kept:
+            os.chown(others, 65534, 65534)
+            os.chown(os.path.join(others, "owner.lock"), 65534, 65534)
+
+        self.session = Session(temp=temp)
+        self.addCleanup(self.session.close)
+        self.session.xdo("windowfocus", "--sync", self.session.window)
+        self.go_to("/nothing")
+        self.wait_for_requests("/nothing")
+        expected = {os.path.basename(folder) for folder in kept}
+        wait_until(lambda: not (set(left) & set(os.listdir(temp))), 30, 0.2, "the crashed run's folder to go")
+        now = set(os.listdir(temp))
+        self.assertTrue(expected <= now, now)
+        self.assertEqual(len([n for n in now - expected if n.startswith(ENGINE_FOLDER_PREFIX)]), 1, now)
+        self.assertEqual(self.session.end(), 0)
+        fcntl.flock(holder, fcntl.LOCK_UN)
+        self.assertEqual(sorted(os.listdir(temp)), sorted(expected))
+        for folder in kept:
+            self.assertEqual(files_under(folder), ["owner.lock"])
+            os.remove(os.path.join(folder, "owner.lock"))
+            os.rmdir(folder)
+
+
+if __name__ == "__main__":
+    unittest.main()
