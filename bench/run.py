@@ -57,8 +57,14 @@ def peak_rss_kib(pids):
 
 def one_run(binary, title, server, display):
     home = tempfile.mkdtemp(prefix="quorlane-bench-")
+    # Every run starts as on a new machine. The OpenGL driver (Mesa) keeps the
+    # shaders it compiled in the cache folder of the user's passwd entry, not
+    # of HOME: left there, the bare view would find them warm from its
+    # earlier runs, while the simulator, which stores nothing, compiles them
+    # afresh (tens of milliseconds on a first page and a first link).
     env = dict(os.environ, DISPLAY=display, HOME=home, QTWEBENGINE_DISABLE_SANDBOX="1",
-               QT_LOGGING_RULES="qt.webenginecontext.info=false", XDG_RUNTIME_DIR=home)
+               QT_LOGGING_RULES="qt.webenginecontext.info=false", XDG_RUNTIME_DIR=home,
+               XDG_CACHE_HOME=os.path.join(home, ".cache"))
     env.pop("QT_QPA_PLATFORM", None)
 
     def xdo(*args):
