@@ -8,8 +8,8 @@ median of each measure with the simulator's ratio to its yardstick:
   address typed as soon as its window is there (keys sent at once, while its
   engine may still be starting); the bare view, which loses keys typed while
   its engine starts, gets it on its command line, its best case;
-  one link-click navigation, and peak RSS summed over all the program's
-  processes, against the bare view;
+  the first link-click navigation, the median of six after it, and peak RSS
+  summed over all the program's processes, against the bare view;
   requests per navigation.
 Usage: run.py PLAIN BASELINE SIMULATOR [ROUNDS]
 """
@@ -103,15 +103,28 @@ def one_run(binary, title, server, display):
         time.sleep(0.5)
         window = find_window()  # the engine may have recreated it
         xdo("mousemove", "--window", window, 60, 30)
-        clicked = time.monotonic()
-        xdo("click", "1")
-        wait_until(lambda: loaded(second[1:]), 60, 0.005, "the linked page")
-        result["link"] = loaded(second[1:])[0].time - clicked
-        # Where a link's time goes: until its request reaches the server, and from there to the page loaded.
-        result["asked"] = [r for r in server.all_requests() if r.path == second][0].time - clicked
+
+        def follow_link(to):
+            """Clicks the link (to the page `to`): the time until that page
+            has loaded, and until its request reached the server."""
+            loads, asks = len(loaded(to[1:])), len(server.to(to))
+            clicked = time.monotonic()
+            xdo("click", "1")
+            wait_until(lambda: len(loaded(to[1:])) > loads, 60, 0.005, "the linked page " + to)
+            return loaded(to[1:])[loads].time - clicked, server.to(to)[asks].time - clicked
+
+        result["link"], result["asked"] = follow_link(second)
+        result["requests"] = (len(server.to(first)), len(server.to(second)))
+        # The first link of a run is the first time the engine paints a new
+        # page: on a driver with a cold shader cache, it may compile shaders
+        # then (about 20 ms, in some runs and not others). The links after
+        # it show the navigation itself.
+        later = []
+        for to in (first, second) * 3:
+            time.sleep(0.3)
+            later.append(follow_link(to)[0])
+        result["later links"] = statistics.median(later)
         result["rss"] = peak_rss_kib(descendants(app.pid)) / 1024.0
-        result["requests"] = (len([r for r in server.all_requests() if r.path == first]),
-                              len([r for r in server.all_requests() if r.path == second]))
     app.terminate()
     try:
         app.wait(20)
@@ -139,8 +152,9 @@ def main():
                 r = results[name][-1]
                 line = "round %d %-9s shown %6.0f ms" % (i + 1, name, r["shown"] * 1000)
                 if "loaded" in r:
-                    line += "  loaded %6.0f ms  link %6.0f ms (asked %4.0f)  rss %6.0f MiB  requests %s" % (
-                        r["loaded"] * 1000, r["link"] * 1000, r["asked"] * 1000, r["rss"], r["requests"])
+                    line += "  loaded %6.0f ms  link %6.0f ms (asked %4.0f, later %4.0f)  rss %6.0f MiB  requests %s" % (
+                        r["loaded"] * 1000, r["link"] * 1000, r["asked"] * 1000, r["later links"] * 1000, r["rss"],
+                        r["requests"])
                 print(line, flush=True)
     finally:
         xvfb.terminate()
@@ -163,8 +177,9 @@ def main():
             ("shown", "start -> window shown", "plain", "ms", 1000, 1.3),
             ("loaded", "start -> first page, typed", "baseline", "ms", 1000, 1.10),
             ("rss", "peak RSS, all processes", "baseline", "MiB", 1, 1.05),
-            ("link", "link-click navigation", "baseline", "ms", 1000, 1.10),
-            ("asked", "  click -> request at server", "baseline", "ms", 1000, None)):
+            ("link", "link-click navigation, first", "baseline", "ms", 1000, 1.10),
+            ("asked", "  click -> request at server", "baseline", "ms", 1000, None),
+            ("later links", "link-click navigation, later", "baseline", "ms", 1000, 1.10)):
         a = median(yardstick, key, scale)
         b = median("simulator", key, scale)
         print("%-30s %-5s %5.0f %-3s %11s %10.0f %-3s %11s %6.2fx %7s" % (
