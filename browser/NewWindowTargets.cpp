@@ -38,7 +38,7 @@ constexpr char kSource[] = R"JS(
     const activation = navigator.userActivation;
     const isActive = activation ? bound(Object.getOwnPropertyDescriptor(UserActivation.prototype, 'isActive').get)
                                 : () => false;
-    const FormElement = HTMLFormElement, Anchor = HTMLAnchorElement, Area = HTMLAreaElement;
+    const FormElement = HTMLFormElement, Anchor = HTMLAnchorElement, Area = HTMLAreaElement, Root = ShadowRoot;
     const Names = Set;
 
     function mayNavigateTop() {
@@ -169,6 +169,19 @@ constexpr char kSource[] = R"JS(
         addListener(target, 'submit', onSubmit, true);
     }
     watch(window);
+
+    // A shadow root the parser made from the page's HTML (a template with
+    // shadowrootmode) was never attached by script: it is watched once a
+    // user's click or key comes out of it, before the form inside submits.
+    // A closed one hides its inside from the window, and stays unseen.
+    function watchRootsOnTheWay(event) {
+        for (const node of composedPath(event)) {
+            if (node instanceof Root)
+                watch(node);
+        }
+    }
+    addListener(window, 'click', watchRootsOnTheWay, true);
+    addListener(window, 'keydown', watchRootsOnTheWay, true);
 
     Element.prototype.attachShadow = function attachShadowWatched(init) {
         const root = attachShadow(this, init);

@@ -98,6 +98,19 @@ public:
     }
 
     // The pane's own Reload, as its context menu gives it.
+    // Tabs into the page's first field, inside the element #id, and presses
+    // Enter there, as a person does without the mouse.
+    void TabInAndPressEnterAndWaitFor(const char *id, const std::string &path)
+    {
+        completed.clear();
+        QWidget *target = browser->View()->focusProxy() ? browser->View()->focusProxy() : browser->View();
+        QTest::keyClick(target, Qt::Key_Tab);
+        ASSERT_TRUE(WaitUntil([&] { return PageText("document.activeElement ? document.activeElement.id : ''") == id; }))
+            << "the field has no focus";
+        QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_TRUE(Loaded(path)) << "after Enter in #" << id;
+    }
+
     void ReloadAndWaitFor(const std::string &path)
     {
         completed.clear();
@@ -260,6 +273,22 @@ const IdentityCase kCases[] = {
                      + std::string("<input type='hidden' name='q' value='typed words'>"
                                    "<input type='hidden' name='n' value='2'>")
                          + "<button style='display:block;width:100%;height:60px'>send</button></form>\";</script>"),
+    // Written in the HTML: `shadowroot` for the engine of Qt 6.4, `shadowrootmode` for later ones.
+    ScriptedFormCase("FormInsideAShadowRootOfThePagesHtml",
+                     "<div id='go' style='display:block;height:60px'>"
+                     "<template shadowroot='open' shadowrootmode='open'>"
+                     + NamedPostForm("target='_blank'",
+                                     "<button style='display:block;width:100%;height:60px'>send</button>")
+                         + "</template></div>"),
+    {.name = "EnterInAFieldOfAShadowRootOfThePagesHtml",
+     .pages = {{"/start", "<div id='go'><template shadowroot='open' shadowrootmode='open'>"
+                              + NamedPostForm("target='_blank'", "<input style='display:block;width:100%'>")
+                              + "</template></div>"},
+               {"/posted", "posted"}},
+     .target = "/posted",
+     .trigger = [](IdentityFixture &t) { t.TabInAndPressEnterAndWaitFor("go", "/posted"); },
+     .method = "POST",
+     .body = "q=typed+words&n=2"},
     {.name = "LinkToAPartOfAPage",
      .pages = {{"/start", Link("/parts#second")}, {"/parts", "<p>first</p><p id='second'>second</p>"}},
      .target = "/parts",
