@@ -134,9 +134,13 @@ TEST_F(WebBrowserEngineTest, BackAndForwardKeepTheHistoryAndCarryTheBlock)
     ASSERT_TRUE(Loaded("/two"));
     EXPECT_EQ(browser->Page()->history()->count(), 2);
 
-    for (const auto &request : server.Requests()) {
-        EXPECT_EQ(request.Header("X-XID"), kXid) << request.path;
-        EXPECT_EQ(request.Count("Accept-Language"), 1u) << request.path;
+    // The pages themselves; the engine may also ask again for a missing
+    // icon, at any moment and without the block, as for any sub-resource.
+    for (const std::string path : {"/one", "/two"}) {
+        for (const auto &request : server.RequestsTo(path)) {
+            EXPECT_EQ(request.Header("X-XID"), kXid) << request.path;
+            EXPECT_EQ(request.Count("Accept-Language"), 1u) << request.path;
+        }
     }
     EXPECT_LE(server.RequestsTo("/one").size(), 1u);
     EXPECT_LE(server.RequestsTo("/two").size(), 1u);
