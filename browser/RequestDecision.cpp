@@ -11,12 +11,17 @@ RequestTreatment DecideRequest(const RequestFacts &facts)
         return RequestTreatment::Refuse;
     switch (facts.resourceType) {
     case Info::ResourceTypeMainFrame:
-        if (facts.unannouncedPageNavigation)
-            return RequestTreatment::AnnounceFirst;
         // The engine also gives this type to requests of no frame at all (a
         // download it resumes, a fetch of its own): no navigation awaits
         // those, and they never carry the block.
-        return facts.awaited ? RequestTreatment::AddBlockAndAskServer : RequestTreatment::PassUntouched;
+        if (!facts.awaited)
+            return RequestTreatment::PassUntouched;
+        // A page's own move that came while a navigation was under way was
+        // taken for a hop of that one: it has not been announced. (A server's
+        // hop keeps the type of the navigation it belongs to.)
+        if (facts.redirectTyped && !facts.awaitedIsPageRedirect)
+            return RequestTreatment::AnnounceFirst;
+        return RequestTreatment::AddBlockAndAskServer;
     case Info::ResourceTypePrefetch:
     case Info::ResourceTypeServiceWorker:
     // Made by a service worker on a navigation's behalf; there are none, so
@@ -33,6 +38,7 @@ RequestFacts FactsOf(const QWebEngineUrlRequestInfo &info)
 {
     RequestFacts facts;
     facts.resourceType = info.resourceType();
+    facts.redirectTyped = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     // A prefetch or prerender the engine starts from speculation rules says
     // so in its headers, whatever its resource type. (Earlier releases do

@@ -13,10 +13,12 @@ struct RequestFacts {
     // The request the pane's top-level navigation is due to make: the
     // address its announcement or its last redirect hop named, not yet asked.
     bool awaited = false;
-    // It starts a navigation the page made itself (a reload, a script's or a
-    // refresh's move) that arrived while another was under way and so was
-    // taken for a hop of that one: it has not been announced.
-    bool unannouncedPageNavigation = false;
+    // The engine says the request's navigation is a redirect: a server's
+    // hop, or a navigation the page made itself (a reload, a script's or a
+    // refresh's move), which the engine types the same way.
+    bool redirectTyped = false;
+    // The awaited navigation was itself announced as a page's own move.
+    bool awaitedIsPageRedirect = false;
 };
 
 enum class RequestTreatment {

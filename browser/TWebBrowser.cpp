@@ -401,8 +401,7 @@ void TWebBrowser::TreatRequest(QWebEngineUrlRequestInfo &info)
     if (topLevelDocument && topLevel_ && !topLevel_->awaitedUrl.isEmpty()
         && SameResource(info.requestUrl(), topLevel_->awaitedUrl)) {
         facts.awaited = true;
-        facts.unannouncedPageNavigation = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect
-            && !topLevel_->startedByPageRedirect;
+        facts.awaitedIsPageRedirect = topLevel_->startedByPageRedirect;
     }
     switch (DecideRequest(facts)) {
     case RequestTreatment::PassUntouched:
