@@ -3,6 +3,7 @@
 #include "Downloads.h"
 #include "EngineHome.h"
 #include "EnginePage.h"
+#include "FrameWarmUp.h"
 #include "PageRequests.h"
 #include "RequestDecision.h"
 #include "StoppedPage.h"
@@ -161,6 +162,7 @@ void TWebBrowser::EnsureEngine()
     new PageRequests(*page_, dialogs_);
     new Downloads(*profile_, dialogs_, downloadsFolder);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::ReportLoading);
+    WarmUpFramesAfterFirstLoad(*page_);
     connect(page_, &QWebEnginePage::urlChanged, this, &TWebBrowser::ReportAddressChange);
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status) {

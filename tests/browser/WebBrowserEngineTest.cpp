@@ -287,6 +287,27 @@ TEST_F(WebBrowserEngineTest, UnreachableServerShowsTheEnginesErrorPageAndReports
     EXPECT_TRUE(errors.All().empty());
 }
 
+// After its first load the pane has the engine draw a few more frames of the
+// page: the page notices nothing, and it is drawn on the colour it had.
+TEST_F(WebBrowserEngineTest, TheFramesDrawnAfterTheFirstLoadLeaveThePageAsItWas)
+{
+    server.Page("/quiet", "<html><body>quiet<script>window.seen = [];"
+                          "new MutationObserver(() => seen.push('mutation')).observe(document,"
+                          " {attributes: true, childList: true, subtree: true, characterData: true});"
+                          "for (const e of ['resize', 'scroll', 'visibilitychange', 'focus', 'blur', 'pagehide'])"
+                          " addEventListener(e, () => seen.push(e), true);"
+                          "matchMedia('(prefers-color-scheme: dark)').onchange = () => seen.push('scheme');"
+                          "</script></body></html>");
+    const QColor base = browser->Page()->backgroundColor();
+    Go("/quiet");
+    ASSERT_TRUE(Loaded("/quiet"));
+    QTest::qWait(600); // the extra frames come within a fifth of a second of the load
+    EXPECT_EQ(test::RunScript(*browser, "seen.join(' ')").toString(), "");
+    EXPECT_EQ(browser->Page()->backgroundColor(), base);
+    const QImage drawn = browser->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() - 2, drawn.height() - 2).rgb(), base.rgb());
+}
+
 // The engine starts after the pane is first painted; a navigation that comes
 // before starts it at once and goes out as it would have.
 class EngineNotYetStartedTest : public test::EngineFixture {
