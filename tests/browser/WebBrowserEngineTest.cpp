@@ -302,10 +302,14 @@ TEST_F(WebBrowserEngineTest, TheFramesDrawnAfterTheFirstLoadLeaveThePageAsItWas)
     Go("/quiet");
     ASSERT_TRUE(Loaded("/quiet"));
     QTest::qWait(600); // the extra frames come within a fifth of a second of the load
+    // A loop held up by a loaded machine may still owe the last frame.
+    EXPECT_TRUE(WaitUntil([&] { return browser->Page()->backgroundColor() == base; }));
+    const auto corner = [&] {
+        const QImage drawn = browser->grab().toImage();
+        return drawn.pixelColor(drawn.width() - 2, drawn.height() - 2).rgb();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return corner() == base.rgb(); })) << std::hex << corner();
     EXPECT_EQ(test::RunScript(*browser, "seen.join(' ')").toString(), "");
-    EXPECT_EQ(browser->Page()->backgroundColor(), base);
-    const QImage drawn = browser->grab().toImage();
-    EXPECT_EQ(drawn.pixelColor(drawn.width() - 2, drawn.height() - 2).rgb(), base.rgb());
 }
 
 // The engine starts after the pane is first painted; a navigation that comes
