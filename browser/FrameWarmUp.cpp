@@ -2,10 +2,7 @@
 
 #include <QColor>
 #include <QTimer>
-#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
-
-#include <memory>
 
 // The engine's frames reach the window through Qt Quick, drawn on the
 // window's own thread. On Qt 6.4 with a software OpenGL driver (llvmpipe, as
@@ -44,14 +41,10 @@ void DrawTwoMoreFrames(QWebEnginePage &page)
 
 void WarmUpFramesAfterFirstLoad(QWebEnginePage &page)
 {
-    auto firstLoad = std::make_shared<QMetaObject::Connection>();
-    *firstLoad = QObject::connect(&page, &QWebEnginePage::loadingChanged, &page,
-                                  [&page, firstLoad](const QWebEngineLoadingInfo &info) {
-                                      if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-                                          return;
-                                      QObject::disconnect(*firstLoad);
-                                      QTimer::singleShot(kAfterLoadMs, &page, [&page] { DrawTwoMoreFrames(page); });
-                                  });
+    QObject::connect(
+        &page, &QWebEnginePage::loadFinished, &page,
+        [&page] { QTimer::singleShot(kAfterLoadMs, &page, [&page] { DrawTwoMoreFrames(page); }); },
+        Qt::SingleShotConnection);
 }
 
 } // namespace quorlane

@@ -97,7 +97,6 @@ public:
         ASSERT_TRUE(landed()) << "no click reached the frame";
     }
 
-    // The pane's own Reload, as its context menu gives it.
     // Tabs into the page's first field, inside the element #id, and presses
     // Enter there, as a person does without the mouse.
     void TabInAndPressEnterAndWaitFor(const char *id, const std::string &path)
@@ -111,6 +110,7 @@ public:
         ASSERT_TRUE(Loaded(path)) << "after Enter in #" << id;
     }
 
+    // The pane's own Reload, as its context menu gives it.
     void ReloadAndWaitFor(const std::string &path)
     {
         completed.clear();
