@@ -48,9 +48,9 @@ private:
 
 void PrepareProcessForApplication()
 {
-    // Layout and font sizes are in device pixels: a 240-pixel pane is 240 screen pixels.
-    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Layout and font sizes are in the desktop's scaled pixels (Qt's
+    // default): on a 200 % desktop the window is as large as its neighbours,
+    // and a 240-pixel pane is 240 CSS pixels, drawn at device pixel ratio 2.
     // Mesa keeps a shader cache under ~/.cache (Debian 13's as
     // mesa_shader_cache_db) unless told not to, when the driver loads; the
     // program stores nothing, unless the user has asked for the cache.

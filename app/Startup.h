@@ -13,7 +13,7 @@ class UrlAutoComplete;
 inline constexpr char kApplicationTitle[] = "Quorlane Simulator";
 
 // Settings of the process that must be made before the application object
-// exists: device-pixel layout, OpenGL sharing for the engine, and no GL
+// exists: OpenGL sharing for the engine, and no GL
 // shader caches under HOME (Qt's and the driver's).
 void PrepareProcessForApplication();
 

@@ -1,5 +1,7 @@
+#include "CommandLine.h"
 #include "EndOnSignals.h"
 #include "ShutdownDeadline.h"
+#include "StartOptions.h"
 #include "Startup.h"
 
 #include "platform/Clock.h"
@@ -41,15 +43,56 @@ bool CanStart()
     return true;
 }
 
+void PrintLine(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fprintf(stream, "%s%s", bytes.constData(), bytes.endsWith('\n') ? "" : "\n");
+    std::fflush(stream);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The environment the user started the program with: what the program
+    // changes for itself and its engine below never reaches what it starts.
+    const QProcessEnvironment userEnvironment = QProcessEnvironment::systemEnvironment();
+
+    const quorlane::CommandLine commandLine = quorlane::ParseCommandLine(quorlane::ArgumentsFromMain(argc, argv));
+    switch (commandLine.action) {
+    case quorlane::CommandLine::Action::ShowHelp:
+    case quorlane::CommandLine::Action::ShowVersion:
+        PrintLine(stdout, commandLine.text);
+        return 0;
+    case quorlane::CommandLine::Action::Refuse:
+        PrintLine(stderr, commandLine.text);
+        return quorlane::kExitBadArguments;
+    case quorlane::CommandLine::Action::Run:
+        break;
+    }
+    const quorlane::StartOptions &options = commandLine.options;
+
     if (!CanStart())
         return 1;
+    if (options.debuggingPort) {
+        const QString problem = quorlane::DebuggingPortProblem(*options.debuggingPort);
+        if (!problem.isEmpty()) {
+            PrintLine(stderr, QStringLiteral("quorlane-simulator: --remote-debugging-port %1: 127.0.0.1:%1 cannot be "
+                                             "served: %2")
+                                  .arg(*options.debuggingPort)
+                                  .arg(problem));
+            return quorlane::kExitBadArguments;
+        }
+        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", quorlane::DebuggingAddress(*options.debuggingPort));
+    }
 
     quorlane::PrepareProcessForApplication();
-    QApplication application(argc, argv);
+    // Qt and its engine read switches of their own from the arguments the
+    // application object is given: it is given none, so that nothing on the
+    // command line but the program's own options reaches them.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
     QCoreApplication::setApplicationName(QStringLiteral("quorlane-simulator"));
     // The window is closed: the process ends with code 0 within two seconds.
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
@@ -66,11 +109,16 @@ int main(int argc, char *argv[])
     quorlane::UrlAutoComplete autoComplete(loader, com);
     quorlane::MessageBoxErrorDisplay errors;
     quorlane::SystemClock clock;
-    // Taken now, before the browser engine gets a home of its own.
-    const quorlane::DesktopLinks desktopLinks(errors, QProcessEnvironment::systemEnvironment());
+    const quorlane::DesktopLinks desktopLinks(errors, userEnvironment);
 
     return quorlane::RunApplication(
         com, autoComplete,
-        [&] { return std::make_unique<quorlane::TFormMain>(errors, clock, autoComplete); },
+        [&] {
+            auto window = std::make_unique<quorlane::TFormMain>(errors, clock, autoComplete);
+            quorlane::ApplyStartOptions(*window, options, [](const QString &line) {
+                PrintLine(stderr, QStringLiteral("quorlane-simulator: ") + line);
+            });
+            return window;
+        },
         quorlane::ShowStartupFailure);
 }

@@ -17,6 +17,16 @@ void ValidateXID(std::string_view text)
     }
 }
 
+std::string XidAsTyped(std::string_view text)
+{
+    std::string typed(text);
+    for (char &c : typed) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return typed;
+}
+
 std::uint32_t XidSeed(const TimeOfDay &utc)
 {
     const auto seconds = (static_cast<std::uint32_t>(utc.hour) * 60u + static_cast<std::uint32_t>(utc.minute)) * 60u

@@ -51,6 +51,10 @@ std::string JoinXidDraws(std::uint32_t a, std::uint32_t b);
 // Seeds a generator, draws A then B and joins them; the XID field keeps the first 12 characters.
 std::string GenerateXidText(std::uint32_t seed);
 
+// A text as the XID field takes it when typed: letters in upper case, the
+// rest as it is (ValidateXID then judges it).
+std::string XidAsTyped(std::string_view text);
+
 // What a 12-position field keeps of a text set by the program.
 std::string FirstXidPositions(std::string_view text);
 

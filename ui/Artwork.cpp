@@ -39,9 +39,25 @@ QPixmap XidButtonGlyph()
     return glyph;
 }
 
+QIcon PixelArtIcon(const QPixmap &art)
+{
+    QIcon icon(art);
+    for (const int scale : {2, 3}) {
+        QPixmap scaled = art.scaled(art.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        scaled.setDevicePixelRatio(scale);
+        icon.addPixmap(scaled);
+    }
+    return icon;
+}
+
+QIcon XidButtonIcon()
+{
+    return PixelArtIcon(XidButtonGlyph());
+}
+
 QIcon HandsetIcon()
 {
-    return QIcon(QStringLiteral(":/icons/quorlane-simulator.xpm"));
+    return PixelArtIcon(QPixmap(QStringLiteral(":/icons/quorlane-simulator.xpm")));
 }
 
 } // namespace quorlane

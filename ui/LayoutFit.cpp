@@ -22,4 +22,15 @@ FittedLayout FitLayout(int clientWidth, int clientHeight, int scrollBarWidth)
     return layout;
 }
 
+Extent ClientSizeForPane(Extent pane)
+{
+    return {pane.width, pane.height + kPanelHeight};
+}
+
+Extent PaneThatFits(Extent pane, Extent room)
+{
+    return {std::clamp(room.width, 1, std::max(1, pane.width)),
+            std::clamp(room.height - kPanelHeight, 1, std::max(1, pane.height))};
+}
+
 } // namespace quorlane

@@ -45,6 +45,19 @@ struct FittedLayout {
     bool operator==(const FittedLayout &) const = default;
 };
 
+struct Extent {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Extent &) const = default;
+};
+
+// The client area whose fitted layout gives the pane exactly this size.
+Extent ClientSizeForPane(Extent pane);
+
+// The pane as asked where a client area of room holds it; else the largest
+// that it holds, side by side, and never less than 1 x 1.
+Extent PaneThatFits(Extent pane, Extent room);
+
 // Fits the layout to a client area of W x H. Under the panel's height the
 // layout keeps that height, the pane shrinks to nothing and a vertical scroll
 // bar, scrollBarWidth wide, takes its place at the right.

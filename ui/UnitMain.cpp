@@ -123,7 +123,7 @@ void TFormMain::CreateControls()
     SpeedButtonXID = new QToolButton(PanelBottom);
     SpeedButtonXID->setFocusPolicy(Qt::NoFocus);
     SpeedButtonXID->setAutoRaise(false);
-    SpeedButtonXID->setIcon(QIcon(XidButtonGlyph()));
+    SpeedButtonXID->setIcon(XidButtonIcon());
     SpeedButtonXID->setIconSize(QSize(15, 14));
     SpeedButtonXID->setToolTip(QStringLiteral("Generate new random XID")); // hints are off: never shown
     SpeedButtonXID->installEventFilter(this);

@@ -19,7 +19,7 @@ import threading
 import time
 import unittest
 
-from Xlib import X, display as xdisplay, protocol
+from Xlib import X, Xatom, display as xdisplay, protocol
 
 SIMULATOR = os.environ.get("QUORLANE_SIMULATOR", "")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -213,10 +213,10 @@ def subresource_paths(name):
     return ["/sub/%s.js" % name, "/sub/%s.png" % name, "/sub/%s-frame" % name, "/sub/%s-xhr" % name]
 
 
-def start_xvfb():
-    """An X server of its own: (process, display name)."""
+def start_xvfb(screen="1024x768"):
+    """An X server of its own with one screen of that size: (process, display name)."""
     read_end, write_end = os.pipe()
-    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-noreset",
+    process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24", "-noreset",
                                 "-nolisten", "tcp"], pass_fds=(write_end,),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
@@ -230,15 +230,29 @@ def start_xvfb():
     return process, ":" + number.decode().strip()
 
 
-def start_desktop(base, processes):
+def set_desktop_dpi(display, dpi):
+    """What a desktop's scale setting does on X11: Xft.dpi in the server's
+    resources (as xrdb -merge puts it), read by every program that starts."""
+    connection = xdisplay.Display(display)
+    try:
+        root = connection.screen().root
+        root.change_property(connection.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8,
+                             b"Xft.dpi:\t%d\n" % dpi)
+        connection.sync()
+    finally:
+        connection.close()
+
+
+def start_desktop(base, processes, screen="1024x768", dpi=None):
     """What a desktop session gives every program: an X server and a D-Bus
     session bus of their own, the bus's runtime folder under base. Without a
     session bus the D-Bus library may start one itself (dbus-launch, where
     installed) and write under HOME. The processes started are added to
-    processes; returns the environment that reaches them."""
+    processes; returns the environment that reaches them. dpi, if given, is
+    the desktop's Xft.dpi (192 for a 200 % desktop)."""
     runtime = os.path.join(base, "runtime")
     os.mkdir(runtime, 0o700)
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb(screen)
     processes.append(xvfb)
     bus = "unix:path=" + os.path.join(base, "bus")
     env = dict(os.environ)
@@ -246,6 +260,8 @@ def start_desktop(base, processes):
     env.pop("QT_QPA_PLATFORM", None)
     wait_until(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0,
                10, 0.05, "the X server " + display)
+    if dpi:
+        set_desktop_dpi(display, dpi)
     processes.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus],
                                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
     wait_until(lambda: os.path.exists(os.path.join(base, "bus")), 10, message="D-Bus")
@@ -293,11 +309,13 @@ class Session:
     configuration, data, cache and state folders named inside it, a temp
     folder of its own and a recording xdg-open on PATH."""
 
-    def __init__(self, first_input=None, temp=None, add_to_home=None):
+    def __init__(self, first_input=None, temp=None, add_to_home=None, args=(), screen="1024x768", dpi=None):
         """first_input(session, window), if given, runs the moment the window
         is on screen, before anything else is waited for. temp, if given, is
         the temp folder (TMPDIR) the program gets, else one of its own.
-        add_to_home(home), if given, adds the user's files before the start."""
+        add_to_home(home), if given, adds the user's files before the start.
+        args are the program's command-line arguments; screen and dpi the
+        desktop's size and scale (see start_desktop)."""
         self.base = tempfile.mkdtemp(prefix="quorlane-e2e-")
         self.home = os.path.join(self.base, "home")
         prepare_home(self.home)
@@ -310,7 +328,7 @@ class Session:
         self.processes = []
         self.windows_seen = []  # each change in the window search's answer, for a hang's report
         self.close_sent_to = None
-        self.env = start_desktop(self.base, self.processes)
+        self.env = start_desktop(self.base, self.processes, screen, dpi)
         self.env["NO_AT_BRIDGE"] = "0"
         self.display = self.env["DISPLAY"]
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
@@ -327,7 +345,7 @@ class Session:
             "QT_LOGGING_RULES": "qt.webenginecontext.info=false",
         })
         self.log = open(os.path.join(self.base, "simulator.log"), "w")
-        self.app = subprocess.Popen([SIMULATOR], env=app_env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.app = subprocess.Popen([SIMULATOR] + list(args), env=app_env, stdout=self.log, stderr=subprocess.STDOUT)
         try:
             if first_input:
                 first_input(self, wait_until(self._find_window, 30, 0.005, "the simulator's window"))
@@ -561,11 +579,15 @@ class SimulatorTestCase(unittest.TestCase):
 
     first_input = None  # see Session
 
+    def session_options(self):
+        """More of Session's arguments (args, screen, dpi), once the server is up."""
+        return {}
+
     def setUp(self):
         if not SIMULATOR:
             self.fail("QUORLANE_SIMULATOR names no simulator binary")
         self.server = RecordingServer()
-        self.session = Session(self.first_input)
+        self.session = Session(self.first_input, **self.session_options())
         self.addCleanup(self.server.close)
         self.addCleanup(self.session.close)
 

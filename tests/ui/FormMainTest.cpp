@@ -222,6 +222,35 @@ TEST(XidButtonGlyphTest, MatchesThePixelMapWithWhiteTransparent)
     }
 }
 
+// On a scaled desktop the button and the window draw their pixel art with
+// each pixel a square of whole device pixels: no colour the art does not
+// have, no edge smoothed into its neighbour.
+TEST(PixelArtIconTest, ScaledDesktopsGetEveryPixelAsASharpSquare)
+{
+    struct Case {
+        const char *name;
+        QIcon icon;
+        QSize size;
+    };
+    const Case cases[] = {{"XID button", XidButtonIcon(), QSize(15, 14)}, {"window", HandsetIcon(), QSize(32, 32)}};
+    for (const Case &c : cases) {
+        const QImage art = c.icon.pixmap(c.size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(art.size(), c.size) << c.name;
+        for (const int scale : {2, 3}) {
+            const QPixmap pixmap = c.icon.pixmap(c.size, scale);
+            const QImage scaled = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(scaled.size(), c.size * scale) << c.name << " at " << scale;
+            EXPECT_EQ(pixmap.devicePixelRatio(), scale) << c.name;
+            int differing = 0;
+            for (int y = 0; y < scaled.height(); ++y) {
+                for (int x = 0; x < scaled.width(); ++x)
+                    differing += scaled.pixel(x, y) != art.pixel(x / scale, y / scale) ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0) << c.name << " at " << scale;
+        }
+    }
+}
+
 TEST_F(FormMainTest, ScreenReadOutShowsThePaneSizeBeforeFirstDisplayAndFollowsResizes)
 {
     CreateForm(false);

@@ -74,5 +74,34 @@ TEST(LayoutFitTest, UnderThePanelHeightThePaneVanishesAndAVerticalBarAppears)
     }
 }
 
+TEST(LayoutFitTest, TheClientSizeForAPaneFitsToExactlyThatPane)
+{
+    for (const Extent pane : {Extent{240, 320}, Extent{1, 1}, Extent{192, 176}, Extent{480, 854}, Extent{100, 5000}}) {
+        const Extent client = ClientSizeForPane(pane);
+        const FittedLayout layout = FitLayout(client.width, client.height, kBar);
+        EXPECT_EQ(layout.WebBrowser, (Rect{0, 0, pane.width, pane.height})) << pane.width << "x" << pane.height;
+        EXPECT_FALSE(layout.verticalScrollBar);
+    }
+}
+
+TEST(LayoutFitTest, APaneLargerThanTheRoomShrinksToTheLargestItHolds)
+{
+    struct Case {
+        Extent pane, room, fits;
+    };
+    const Case cases[] = {
+        {{240, 320}, {1024, 768}, {240, 320}},   // fits as asked
+        {{240, 572}, {1024, 768}, {240, 572}},   // exactly: the panel below takes the rest
+        {{240, 573}, {1024, 768}, {240, 572}},   // one too tall
+        {{2000, 2000}, {1024, 768}, {1024, 572}}, // both sides
+        {{2000, 100}, {1024, 768}, {1024, 100}},  // only the width
+        {{240, 320}, {1024, 150}, {240, 1}},      // no room for a pane under the panel: the least there is
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(PaneThatFits(c.pane, c.room), c.fits)
+            << c.pane.width << "x" << c.pane.height << " in " << c.room.width << "x" << c.room.height;
+    }
+}
+
 } // namespace
 } // namespace quorlane

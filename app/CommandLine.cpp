@@ -1,0 +1,157 @@
+#include "CommandLine.h"
+
+#include "core/ExtraHeaders.h"
+#include "core/Xid.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace quorlane {
+namespace {
+
+// The largest pane side taken: no screen is larger, and larger numbers are typing slips.
+constexpr int kLargestPaneSide = 16384;
+
+const QString kProgram = QStringLiteral("quorlane-simulator");
+
+const QString kHelpText = QStringLiteral(
+    "Usage: quorlane-simulator [OPTION...] [URL]\n"
+    "A mobile handset's web browser on the desktop: every page the pane requests\n"
+    "carries the subscriber id (X-XID) and the language (Accept-Language).\n"
+    "\n"
+    "  URL                        open this address at once, as GO! does; taken as\n"
+    "                             the address box takes it (127.0.0.1:8080/ is\n"
+    "                             http://127.0.0.1:8080/)\n"
+    "  --xid XID                  the subscriber id instead of a random one:\n"
+    "                             12 hexadecimal digits (lower case is taken)\n"
+    "  --lang TAG                 the language: en-us, fr-be, fr, nl, nl-be or zu\n"
+    "  --pane WIDTHxHEIGHT        size the window so that the pane is this size,\n"
+    "                             in the handset's pixels (for example 240x320)\n"
+    "  --remote-debugging-port PORT\n"
+    "                             serve the developer tools on 127.0.0.1:PORT\n"
+    "  -h, --help                 show this help and exit\n"
+    "  -v, --version              show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the window is closed, 1 when it cannot start,\n"
+    "2 when the arguments are refused.\n");
+
+struct Refusal {
+    QString line;
+};
+
+QString CheckedXid(const QString &value)
+{
+    const std::string typed = XidAsTyped(value.toStdString());
+    try {
+        ValidateXID(typed);
+    } catch (const EXidError &) {
+        throw Refusal{QStringLiteral("--xid: 12 hexadecimal digits (0-9, A-F) expected, got \"%1\"").arg(value)};
+    }
+    return QString::fromStdString(typed);
+}
+
+QString CheckedLanguage(const QString &value)
+{
+    const auto tag = FindLanguageTag(value.toStdString());
+    if (!tag)
+        throw Refusal{QStringLiteral("--lang: one of en-us, fr-be, fr, nl, nl-be, zu expected, got \"%1\"").arg(value)};
+    return QString::fromLatin1(tag->data(), static_cast<qsizetype>(tag->size()));
+}
+
+QSize CheckedPane(const QString &value)
+{
+    static const QRegularExpression size(QStringLiteral("^([0-9]{1,5})[xX]([0-9]{1,5})$"));
+    const QRegularExpressionMatch match = size.match(value);
+    const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
+    const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
+    if (width < 1 || height < 1 || width > kLargestPaneSide || height > kLargestPaneSide) {
+        throw Refusal{QStringLiteral("--pane: WIDTHxHEIGHT in pixels expected, each from 1 to %1 "
+                                     "(for example 240x320), got \"%2\"")
+                          .arg(kLargestPaneSide)
+                          .arg(value)};
+    }
+    return {width, height};
+}
+
+quint16 CheckedPort(const QString &value)
+{
+    bool number = false;
+    const uint port = value.toUInt(&number);
+    if (!number || port < 1 || port > 65535 || value.startsWith(u'+'))
+        throw Refusal{QStringLiteral("--remote-debugging-port: a port number from 1 to 65535 expected, got \"%1\"")
+                          .arg(value)};
+    return static_cast<quint16>(port);
+}
+
+QString CheckedAddress(const QStringList &positional)
+{
+    if (positional.size() > 1)
+        throw Refusal{QStringLiteral("one URL at most expected, got %1: \"%2\"")
+                          .arg(positional.size())
+                          .arg(positional.join(QStringLiteral("\" \"")))};
+    if (positional.front().trimmed().isEmpty())
+        throw Refusal{QStringLiteral("URL: an address expected, got an empty argument")};
+    return positional.front();
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    const QCommandLineOption xid(QStringLiteral("xid"), QString(), QStringLiteral("XID"));
+    const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("TAG"));
+    const QCommandLineOption pane(QStringLiteral("pane"), QString(), QStringLiteral("WIDTHxHEIGHT"));
+    const QCommandLineOption port(QStringLiteral("remote-debugging-port"), QString(), QStringLiteral("PORT"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({xid, lang, pane, port, help, version});
+
+    CommandLine result;
+    const QString &program = kProgram;
+    if (!parser.parse(arguments)) {
+        result.action = CommandLine::Action::Refuse;
+        result.text = QStringLiteral("%1: %2 See %1 --help.").arg(program, parser.errorText());
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.action = CommandLine::Action::ShowHelp;
+        result.text = kHelpText;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = CommandLine::Action::ShowVersion;
+        result.text = QStringLiteral("%1 %2 (Qt %3)\n").arg(program, QStringLiteral(QUORLANE_VERSION),
+                                                            QString::fromLatin1(qVersion()));
+        return result;
+    }
+    try {
+        StartOptions &options = result.options;
+        if (parser.isSet(xid))
+            options.xid = CheckedXid(parser.value(xid));
+        if (parser.isSet(lang))
+            options.language = CheckedLanguage(parser.value(lang));
+        if (parser.isSet(pane))
+            options.pane = CheckedPane(parser.value(pane));
+        if (parser.isSet(port))
+            options.debuggingPort = CheckedPort(parser.value(port));
+        if (!parser.positionalArguments().isEmpty())
+            options.address = CheckedAddress(parser.positionalArguments());
+    } catch (const Refusal &refusal) {
+        result.action = CommandLine::Action::Refuse;
+        result.text = QStringLiteral("%1: %2").arg(program, refusal.line);
+    }
+    return result;
+}
+
+QStringList ArgumentsFromMain(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace quorlane

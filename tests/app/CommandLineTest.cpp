@@ -1,0 +1,113 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace quorlane {
+namespace {
+
+CommandLine Parse(QStringList arguments)
+{
+    arguments.prepend(QStringLiteral("quorlane-simulator"));
+    return ParseCommandLine(arguments);
+}
+
+TEST(CommandLineTest, NoArgumentsChangeNothing)
+{
+    const CommandLine line = Parse({});
+    EXPECT_EQ(line.action, CommandLine::Action::Run);
+    EXPECT_FALSE(line.options.xid || line.options.language || line.options.pane || line.options.debuggingPort
+                 || line.options.address);
+}
+
+TEST(CommandLineTest, EveryOptionIsTakenAsTheWindowTakesIt)
+{
+    const CommandLine line = Parse({"--xid", "0123456789ab", "--lang=NL-be", "--pane", "240X320",
+                                    "--remote-debugging-port", "9222", "127.0.0.1:8080/"});
+    ASSERT_EQ(line.action, CommandLine::Action::Run) << line.text.toStdString();
+    EXPECT_EQ(line.options.xid, QStringLiteral("0123456789AB"));
+    EXPECT_EQ(line.options.language, QStringLiteral("nl-be"));
+    EXPECT_EQ(line.options.pane, QSize(240, 320));
+    EXPECT_EQ(line.options.debuggingPort, 9222);
+    EXPECT_EQ(line.options.address, QStringLiteral("127.0.0.1:8080/"));
+}
+
+TEST(CommandLineTest, OptionsMayFollowTheAddressAndTheLastOfARepeatedOneCounts)
+{
+    const CommandLine line = Parse({"http://example.test/", "--lang", "fr", "--lang", "zu"});
+    ASSERT_EQ(line.action, CommandLine::Action::Run) << line.text.toStdString();
+    EXPECT_EQ(line.options.language, QStringLiteral("zu"));
+    EXPECT_EQ(line.options.address, QStringLiteral("http://example.test/"));
+}
+
+TEST(CommandLineTest, HelpAndVersionAnswerWhateverElseIsGiven)
+{
+    for (const char *flag : {"--help", "-h"}) {
+        const CommandLine line = Parse({flag, "--xid", "bad"});
+        EXPECT_EQ(line.action, CommandLine::Action::ShowHelp) << flag;
+        for (const char *option : {"--xid XID", "--lang TAG", "--pane WIDTHxHEIGHT", "--remote-debugging-port PORT",
+                                   "URL"})
+            EXPECT_TRUE(line.text.contains(QLatin1String(option))) << option;
+    }
+    for (const char *flag : {"--version", "-v"}) {
+        const CommandLine line = Parse({flag});
+        EXPECT_EQ(line.action, CommandLine::Action::ShowVersion) << flag;
+        EXPECT_TRUE(line.text.startsWith(QStringLiteral("quorlane-simulator " QUORLANE_TEST_VERSION " ")))
+            << line.text.toStdString();
+    }
+}
+
+struct Refused {
+    QStringList arguments;
+    const char *says; // the one line names the option and what it takes
+};
+
+TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLineNamingTheOption)
+{
+    const Refused cases[] = {
+        {{"--xid", "0123456789A"}, "--xid: 12 hexadecimal digits (0-9, A-F) expected, got \"0123456789A\""},
+        {{"--xid", "0123456789ABC"}, "--xid: 12 hexadecimal digits"},
+        {{"--xid", "0123456789AG"}, "--xid: 12 hexadecimal digits"},
+        {{"--xid", "01234 6789AB"}, "--xid: 12 hexadecimal digits"},
+        {{"--xid"}, "Missing value after '--xid'"},
+        {{"--lang", "de"}, "--lang: one of en-us, fr-be, fr, nl, nl-be, zu expected, got \"de\""},
+        {{"--lang", "en"}, "--lang: one of"},
+        {{"--lang", ""}, "--lang: one of"},
+        {{"--pane", "240"}, "--pane: WIDTHxHEIGHT in pixels expected, each from 1 to 16384 (for example 240x320), "
+                            "got \"240\""},
+        {{"--pane", "0x320"}, "--pane: WIDTHxHEIGHT"},
+        {{"--pane", "-240x320"}, "--pane: WIDTHxHEIGHT"},
+        {{"--pane", "240x320x2"}, "--pane: WIDTHxHEIGHT"},
+        {{"--pane", "240 x 320"}, "--pane: WIDTHxHEIGHT"},
+        {{"--pane", "99999x320"}, "--pane: WIDTHxHEIGHT"},
+        {{"--remote-debugging-port", "0"}, "--remote-debugging-port: a port number from 1 to 65535 expected"},
+        {{"--remote-debugging-port", "65536"}, "--remote-debugging-port: a port number"},
+        {{"--remote-debugging-port", "+80"}, "--remote-debugging-port: a port number"},
+        {{"--remote-debugging-port", "0x50"}, "--remote-debugging-port: a port number"},
+        {{"--nonsense"}, "Unknown option 'nonsense'"},
+        // The engine's and Qt's own switches never pass through the command line.
+        {{"--disable-web-security"}, "Unknown option 'disable-web-security'"},
+        {{"--remote-debugging-address=0.0.0.0"}, "Unknown option 'remote-debugging-address'"},
+        {{"-platform", "offscreen"}, "Unknown option 'platform'"},
+        {{"--webEngineArgs", "--no-sandbox"}, "Unknown options: webEngineArgs, no-sandbox"},
+        {{"http://a.test/", "http://b.test/"}, "one URL at most expected, got 2: \"http://a.test/\" \"http://b.test/\""},
+        {{""}, "URL: an address expected, got an empty argument"},
+    };
+    for (const Refused &c : cases) {
+        const CommandLine line = Parse(c.arguments);
+        const std::string arguments = c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(line.action, CommandLine::Action::Refuse) << arguments;
+        EXPECT_TRUE(line.text.startsWith(QStringLiteral("quorlane-simulator: "))) << line.text.toStdString();
+        EXPECT_TRUE(line.text.contains(QLatin1String(c.says))) << arguments << " said: " << line.text.toStdString();
+        EXPECT_FALSE(line.text.contains(u'\n')) << arguments;
+    }
+}
+
+TEST(CommandLineTest, AnArgumentAfterTheDoubleDashIsAnAddressNotAnOption)
+{
+    const CommandLine line = Parse({"--", "--disable-web-security"});
+    ASSERT_EQ(line.action, CommandLine::Action::Run);
+    EXPECT_EQ(line.options.address, QStringLiteral("--disable-web-security"));
+}
+
+} // namespace
+} // namespace quorlane
