@@ -8,6 +8,14 @@ apt-get install -y -qq "$deb" >/dev/null
 trap 'apt-get remove -y -qq quorlane-simulator >/dev/null' EXIT
 dpkg-query -W -f='installed ${Package} ${Version}, depends on: ${Depends}\n' quorlane-simulator
 
+# The manual page and the desktop entry that hands the program an address.
+test -f /usr/share/man/man1/quorlane-simulator.1.gz || { echo "no manual page installed" >&2; exit 1; }
+zcat /usr/share/man/man1/quorlane-simulator.1.gz | grep -q -- '--remote-debugging-port' \
+  || { echo "the manual page does not describe the options" >&2; exit 1; }
+grep -qx 'Exec=quorlane-simulator %u' /usr/share/applications/quorlane-simulator.desktop \
+  || { echo "the desktop entry passes no address" >&2; exit 1; }
+/usr/bin/quorlane-simulator --version
+
 export QTWEBENGINE_DISABLE_SANDBOX=1 QT_LOGGING_RULES="qt.webenginecontext.info=false"
 home=$(mktemp -d)
 # xvfb-run gives the program its own display; xdotool waits for its window.
