@@ -18,10 +18,10 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "test-debian13.sh makes and enters a Debian 13 root: run it as root." >&2
   exit 1
 fi
-for tool in debootstrap rsync; do
+for tool in debootstrap rsync npm; do
   if ! command -v "$tool" >/dev/null; then
     DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap rsync
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap rsync nodejs npm
     break
   fi
 done
@@ -67,6 +67,20 @@ echo "Copying the tree into the root..."
 mkdir -p "$root/work/quorlane"
 rsync -a --delete --exclude '/build*' --exclude '/.git' --exclude '/fuzz/crashes' \
   "$tree/" "$root/work/quorlane/"
+
+# npm does not reach its registry from inside the root: the Puppeteer
+# example's modules are installed here from its lock file and copied into
+# the root's build folders, where the e2e test finds them installed.
+modules=$tree/build-debian13/puppeteer
+mkdir -p "$modules"
+cp examples/puppeteer/package.json examples/puppeteer/package-lock.json "$modules/"
+(cd "$modules" && npm_config_cache=$modules/npm-cache npm_config_update_notifier=false npm ci --no-audit --no-fund)
+for build in build build-sanitize; do
+  rm -rf "$root/work/quorlane/$build/examples/puppeteer"
+  mkdir -p "$root/work/quorlane/$build/examples/puppeteer"
+  cp -a "$modules/package.json" "$modules/package-lock.json" "$modules/node_modules" \
+    "$root/work/quorlane/$build/examples/puppeteer/"
+done
 
 root_env=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=dumb)
 [ -n "${QUORLANE_SKIP_SANITIZERS:-}" ] && root_env+=("QUORLANE_SKIP_SANITIZERS=$QUORLANE_SKIP_SANITIZERS")

@@ -309,13 +309,16 @@ class Session:
     configuration, data, cache and state folders named inside it, a temp
     folder of its own and a recording xdg-open on PATH."""
 
-    def __init__(self, first_input=None, temp=None, add_to_home=None, args=(), screen="1024x768", dpi=None):
+    def __init__(self, first_input=None, temp=None, add_to_home=None, args=(), screen="1024x768", dpi=None,
+                 command=None):
         """first_input(session, window), if given, runs the moment the window
         is on screen, before anything else is waited for. temp, if given, is
         the temp folder (TMPDIR) the program gets, else one of its own.
         add_to_home(home), if given, adds the user's files before the start.
         args are the program's command-line arguments; screen and dpi the
-        desktop's size and scale (see start_desktop)."""
+        desktop's size and scale (see start_desktop). command, if given, is
+        started instead of the program: a script that starts it (and ends it)
+        itself, in the same environment; nothing of the window is waited for."""
         self.base = tempfile.mkdtemp(prefix="quorlane-e2e-")
         self.home = os.path.join(self.base, "home")
         prepare_home(self.home)
@@ -345,7 +348,10 @@ class Session:
             "QT_LOGGING_RULES": "qt.webenginecontext.info=false",
         })
         self.log = open(os.path.join(self.base, "simulator.log"), "w")
-        self.app = subprocess.Popen([SIMULATOR] + list(args), env=app_env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.app = subprocess.Popen(command or [SIMULATOR] + list(args), env=app_env, stdout=self.log,
+                                    stderr=subprocess.STDOUT)
+        if command:
+            return
         try:
             if first_input:
                 first_input(self, wait_until(self._find_window, 30, 0.005, "the simulator's window"))
