@@ -34,6 +34,13 @@ RequestTreatment DecideRequest(const RequestFacts &facts)
     }
 }
 
+bool IsRedirectHopOfNavigationUnderWay(const TopLevelNavigationFacts &facts)
+{
+    // A hop comes between a navigation's request and its commit; a page
+    // moving on comes from a committed page.
+    return facts.redirectTyped && facts.requestOutAndLoadGoingOn && !facts.committedSinceRequest;
+}
+
 RequestFacts FactsOf(const QWebEngineUrlRequestInfo &info)
 {
     RequestFacts facts;

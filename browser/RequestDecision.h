@@ -40,6 +40,25 @@ enum class RequestTreatment {
 // are refused: the one place this is decided.
 RequestTreatment DecideRequest(const RequestFacts &facts);
 
+// What the engine tells about a top-level navigation it asks the pane to
+// let through, with the type a server's redirect and a page's own move (a
+// script, a refresh) share.
+struct TopLevelNavigationFacts {
+    bool redirectTyped = false;
+    // The navigation under way has had its request sent, and its load has not
+    // ended (a response that made no page, a download, a stop).
+    bool requestOutAndLoadGoingOn = false;
+    // The engine has committed a page (a new entry, or a new visit of the
+    // current one) since that request went out: the navigation has ended,
+    // however long the page it made goes on loading.
+    bool committedSinceRequest = false;
+};
+
+// Whether the navigation asked about is a server's redirect hop of the
+// navigation under way, which keeps that navigation's block; otherwise it
+// is a navigation of its own, to be announced and given the block of now.
+bool IsRedirectHopOfNavigationUnderWay(const TopLevelNavigationFacts &facts);
+
 // The facts of a request as the engine presents it to an interceptor; what
 // the pane awaits is the control's to add.
 RequestFacts FactsOf(const QWebEngineUrlRequestInfo &info);

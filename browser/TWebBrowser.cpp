@@ -313,9 +313,9 @@ bool TWebBrowser::AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationTy
     }
     // The engine gives a server's redirect and a page's own (a reload, a
     // script or a refresh moving the page) the same type. A server's is a
-    // hop of the navigation whose request is out and unanswered, and keeps
-    // its block; a page's is a navigation of its own.
-    if (type == QWebEnginePage::NavigationTypeRedirect && IsServerRedirectHop()) {
+    // hop of the navigation whose request is out and whose page is not yet
+    // committed, and keeps its block; a page's is a navigation of its own.
+    if (IsServerRedirectHop(type)) {
         topLevel_->awaitedUrl = url;
         return true;
     }
@@ -351,9 +351,13 @@ std::optional<WideString> TWebBrowser::AnnounceTopLevel(const QUrl &url, QWebEng
     return TextOrNothing(Headers);
 }
 
-bool TWebBrowser::IsServerRedirectHop() const
+bool TWebBrowser::IsServerRedirectHop(QWebEnginePage::NavigationType type) const
 {
-    return topLevel_ && topLevel_->requestSent && !topLevel_->finished;
+    const bool underWay = topLevel_ && topLevel_->requestSent && !topLevel_->finished;
+    return IsRedirectHopOfNavigationUnderWay(
+        {.redirectTyped = type == QWebEnginePage::NavigationTypeRedirect,
+         .requestOutAndLoadGoingOn = underWay,
+         .committedSinceRequest = underWay && LastCommittedEntry(*page_) != topLevel_->shownWhenSent});
 }
 
 void TWebBrowser::AwaitTopLevelRequest(const QUrl &url, QWebEnginePage::NavigationType type, const WideString &headers)
@@ -423,6 +427,8 @@ void TWebBrowser::TreatRequest(QWebEngineUrlRequestInfo &info)
         break;
     }
     topLevel_->awaitedUrl.clear();
+    if (!topLevel_->requestSent)
+        topLevel_->shownWhenSent = LastCommittedEntry(*page_);
     topLevel_->requestSent = true;
     AddBlock(info);
 }

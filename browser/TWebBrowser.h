@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserDialogs.h"
+#include "CommittedEntry.h"
 #include "HeaderLines.h"
 #include "WebBrowserInterface.h"
 
@@ -89,7 +90,7 @@ private:
     HRESULT StepHistory(QWebEnginePage::WebAction step, bool possible, const QString &whyNot);
     void StartNavigation(const QUrl &target, const WideString &headers, const QByteArray &postData);
     std::optional<WideString> AnnounceTopLevel(const QUrl &url, QWebEnginePage::NavigationType type);
-    bool IsServerRedirectHop() const;
+    bool IsServerRedirectHop(QWebEnginePage::NavigationType type) const;
     void AwaitTopLevelRequest(const QUrl &url, QWebEnginePage::NavigationType type, const WideString &headers);
     void TreatRequest(QWebEngineUrlRequestInfo &info);
     void AddBlock(QWebEngineUrlRequestInfo &info) const;
@@ -121,6 +122,7 @@ private:
         QUrl awaitedUrl;                    // empty once asked, until a redirect hop names the next
         bool startedByPageRedirect = false; // its requests say so in their navigation type
         bool requestSent = false;
+        CommittedEntry shownWhenSent{}; // the engine's last committed page as the request went out
         bool finished = false;
     };
     std::optional<TopLevelNavigation> topLevel_;

@@ -83,5 +83,30 @@ TEST(RequestDecisionTest, ATopLevelDocumentCarriesTheBlockOnlyForTheNavigationTh
         EXPECT_EQ(DecideRequest(c.facts), c.expected) << c.what;
 }
 
+// A navigation ends where the engine commits its page, not where the page
+// stops loading: a page that moves on while an image still streams makes a
+// navigation of its own.
+TEST(RequestDecisionTest, OnlyARedirectBeforeTheCommitIsAHopOfTheNavigationUnderWay)
+{
+    struct Case {
+        const char *what;
+        TopLevelNavigationFacts facts;
+        bool hop;
+    };
+    const Case cases[] = {
+        {"a server's redirect while the request is out", {.redirectTyped = true, .requestOutAndLoadGoingOn = true},
+         true},
+        {"a page's move after its commit, while it still loads",
+         {.redirectTyped = true, .requestOutAndLoadGoingOn = true, .committedSinceRequest = true}, false},
+        {"a page's move after its load ended", {.redirectTyped = true}, false},
+        {"a page's move after a load that ended without a page", {.redirectTyped = true, .committedSinceRequest = false},
+         false},
+        {"a link, a form, a typed address while a request is out", {.requestOutAndLoadGoingOn = true}, false},
+        {"a link after the commit", {.requestOutAndLoadGoingOn = true, .committedSinceRequest = true}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsRedirectHopOfNavigationUnderWay(c.facts), c.hop) << c.what;
+}
+
 } // namespace
 } // namespace quorlane
