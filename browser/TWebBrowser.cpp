@@ -16,13 +16,16 @@
 #include "platform/SaveDialog.h"
 #include "platform/UrlHistory.h"
 
+#include <QApplication>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
@@ -127,6 +130,12 @@ TWebBrowser::~TWebBrowser()
     OnNavigateComplete2 = nullptr;
     delete view_;
     delete page_;
+    for (const std::vector<PaneWindow> *windows : {&openers_, &spent_}) {
+        for (const PaneWindow &window : *windows) {
+            delete window.view;
+            delete window.page;
+        }
+    }
     delete profile_;
 }
 
@@ -153,22 +162,126 @@ void TWebBrowser::EnsureEngine()
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile_->setSpellCheckEnabled(false);
 
-    page_ = new EnginePage(profile_, this, [this](const QUrl &url, QWebEnginePage::NavigationType type,
-                                                  bool isMainFrame) { return AcceptNavigation(url, type, isMainFrame); });
     // On the profile, which is the pane's alone: it also sees the requests
     // no page makes (a service worker's script, its fetches).
     interceptor_ = new PaneRequestInterceptor(*this);
     profile_->setUrlRequestInterceptor(interceptor_);
-    new PageRequests(*page_, dialogs_);
     new Downloads(*profile_, dialogs_, downloadsFolder);
-    connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::ReportLoading);
+    // After the downloads' own handler: the download has been answered.
+    connect(profile_, &QWebEngineProfile::downloadRequested, this, &TWebBrowser::EndSpentWindow);
+    page_ = MakePage();
     WarmUpFramesAfterFirstLoad(*page_);
-    connect(page_, &QWebEnginePage::urlChanged, this, &TWebBrowser::ReportAddressChange);
-    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
-                if (status != QWebEnginePage::NormalTerminationStatus)
+}
+
+// What the pane hears from a page, it hears from the page it shows: a page
+// out of sight (one that opened the page shown) moves nowhere and opens
+// nothing until the user returns to it.
+EnginePage *TWebBrowser::MakePage()
+{
+    auto *page = new EnginePage(profile_, this,
+                                [this](QWebEnginePage &asking, const QUrl &url, QWebEnginePage::NavigationType type,
+                                       bool isMainFrame) {
+                                    return &asking == page_ && AcceptNavigation(url, type, isMainFrame);
+                                });
+    new PageRequests(*page, dialogs_);
+    connect(page, &QWebEnginePage::loadingChanged, this, [this, page](const QWebEngineLoadingInfo &info) {
+        if (page == page_)
+            ReportLoading(info);
+    });
+    connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl &url) {
+        if (page == page_)
+            ReportAddressChange(url);
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this, page](QWebEnginePage::RenderProcessTerminationStatus status) {
+                if (page == page_ && status != QWebEnginePage::NormalTerminationStatus)
                     ShowStoppedPage(true);
             });
+    connect(page, &QWebEnginePage::newWindowRequested, this, [this, page](QWebEngineNewWindowRequest &request) {
+        if (page == page_)
+            OpenNewWindow(request);
+    });
+    connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] {
+        if (page == page_ && !openers_.empty())
+            ReturnToOpener();
+    });
+    return page;
+}
+
+// The engine makes the new window's contents and starts its navigation in
+// them, as the page asked: a form's method and body, the referrer its policy
+// allows. The pane takes those contents as its page.
+void TWebBrowser::OpenNewWindow(QWebEngineNewWindowRequest &request)
+{
+    if (!FollowsNewWindowRequest(request.requestedUrl(), request.isUserInitiated()))
+        return;
+    // Each window has a view of its own: the opener's stays as it was,
+    // drawn and ready, for the user's return.
+    EnginePage *opened = MakePage();
+    auto *view = new QWebEngineView(this);
+    view->hide();
+    view->setPage(opened);
+    layout()->addWidget(view);
+    openers_.push_back({page_, view_});
+    Show({opened, view});
+    // Its navigation is under way from now on: the address it shows while
+    // loading is not a completed one.
+    loadInProgress_ = true;
+    request.openIn(opened);
+}
+
+bool TWebBrowser::ShowsAWindowThatMadeNoPage()
+{
+    if (openers_.empty() || loadInProgress_)
+        return false;
+    const QUrl shown = LastCommittedEntry(*page_).url;
+    return shown.isEmpty() || shown.scheme() == u"about";
+}
+
+void TWebBrowser::ReturnToOpener()
+{
+    const PaneWindow closing{page_, view_};
+    const PaneWindow opener = openers_.back();
+    openers_.pop_back();
+    Show(opener);
+    if (LastCommittedEntry(*closing.page).url.isEmpty()) {
+        // A window whose navigation became a download hands the file to the
+        // engine's download only now: it goes once that has been answered.
+        spent_.push_back(closing);
+    } else {
+        closing.view->deleteLater();
+        closing.page->deleteLater();
+    }
+    RaiseNavigateComplete(opener.page->url());
+}
+
+void TWebBrowser::EndSpentWindow(QWebEngineDownloadRequest *download)
+{
+    const auto spent = std::find_if(spent_.begin(), spent_.end(),
+                                    [download](const PaneWindow &w) { return w.page == download->page(); });
+    if (spent == spent_.end())
+        return;
+    spent->view->deleteLater();
+    spent->page->deleteLater();
+    spent_.erase(spent);
+}
+
+// What was under way belongs to the window shown before; the keyboard
+// focus, if the pane had it, goes with the pane.
+void TWebBrowser::Show(const PaneWindow &window)
+{
+    const QWidget *focused = QApplication::focusWidget();
+    const bool paneHadFocus = focused && (focused == view_ || view_->isAncestorOf(focused));
+    view_->hide();
+    page_ = window.page;
+    view_ = window.view;
+    topLevel_.reset();
+    loadInProgress_ = false;
+    ShowStoppedPage(false);
+    pageInView_ = true;
+    view_->show();
+    if (paneHadFocus)
+        view_->setFocus(Qt::OtherFocusReason);
 }
 
 void TWebBrowser::ShowStoppedPage(bool show)
@@ -268,6 +381,11 @@ HRESULT TWebBrowser::Reissue(const WideString &URL, Variant &Flags, Variant &Tar
 HRESULT TWebBrowser::GoBack()
 {
     EnsureEngine();
+    if (!page_->history()->canGoBack() && !openers_.empty()) {
+        errorDescription_.clear();
+        ReturnToOpener();
+        return kS_OK;
+    }
     return StepHistory(QWebEnginePage::Back, page_->history()->canGoBack(),
                        QStringLiteral("There is no earlier page in the history"));
 }
@@ -451,6 +569,15 @@ void TWebBrowser::ReportLoading(const QWebEngineLoadingInfo &info)
         ShowStoppedPage(false);
     if (!loadInProgress_ && topLevel_)
         topLevel_->finished = true;
+    if (!loadInProgress_ && ShowsAWindowThatMadeNoPage()) {
+        // Its navigation became a download, or was answered with no page:
+        // back to the page the user asked from, as a browser closes the window.
+        QTimer::singleShot(0, this, [this] {
+            if (ShowsAWindowThatMadeNoPage())
+                ReturnToOpener();
+        });
+        return;
+    }
     if (status != QWebEngineLoadingInfo::LoadSucceededStatus && status != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     if (status == QWebEngineLoadingInfo::LoadSucceededStatus)

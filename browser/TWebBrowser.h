@@ -11,8 +11,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWebEngineLoadingInfo;
+class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 class QWebEngineUrlRequestInfo;
 class QWebEngineView;
@@ -31,6 +33,13 @@ namespace quorlane {
 // requests, redirect hops included, so a form post keeps its method and body,
 // a link its referrer and a history step its place in the history: the server
 // sees one request, as if the navigation had been started afresh.
+//
+// A new window the user asks for (a link or form aimed at one, a click with
+// Shift, Ctrl or the middle button, window.open in a click's handler) is
+// opened by the engine itself, with the method, body and referrer it chose,
+// and shown in the pane; its navigation is announced like any other. The
+// page that opened it is kept, still, out of sight: Back from the new page's
+// first entry, or its own window.close(), returns to it as it was.
 //
 // The engine behind the pane (profile, page) starts once the pane has first
 // been painted, so the window shows without waiting for it; any operation
@@ -80,7 +89,17 @@ private:
     };
 
     void EnsureEngine();
+    class EnginePage *MakePage();
     void ShowPageInView();
+    struct PaneWindow {
+        QWebEnginePage *page = nullptr;
+        QWebEngineView *view = nullptr;
+    };
+    void Show(const PaneWindow &window);
+    void OpenNewWindow(QWebEngineNewWindowRequest &request);
+    void ReturnToOpener();
+    bool ShowsAWindowThatMadeNoPage();
+    void EndSpentWindow(class QWebEngineDownloadRequest *download);
     void ShowStoppedPage(bool show);
     bool AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
     void RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDisp, Variant &URL, Variant &Flags,
@@ -104,8 +123,10 @@ private:
     std::unique_ptr<class EngineHome> engineHome_;
     BrowserDialogs dialogs_;
     QWebEngineProfile *profile_ = nullptr;
-    QWebEnginePage *page_ = nullptr;
+    QWebEnginePage *page_ = nullptr; // the page the pane shows, in its view
     QWebEngineView *view_ = nullptr;
+    std::vector<PaneWindow> openers_; // the windows that opened it, the first the earliest
+    std::vector<PaneWindow> spent_;   // windows that made no page, until their download is answered
     class StoppedPage *stoppedPage_ = nullptr;
     class PaneRequestInterceptor *interceptor_ = nullptr;
 

@@ -6,6 +6,8 @@
 #include "EngineFixture.h"
 
 #include <QFileInfo>
+
+#include <cstring>
 #include <QTemporaryDir>
 
 #include <map>
@@ -36,6 +38,7 @@ struct IdentityCase {
     std::string method = "GET";
     std::string body{};
     std::optional<std::string> referer = "/start"; // the path the Referer names; none sent when empty
+    bool refererOnOtherOrigin = false;              // the path is one of the other origin's
     bool backReturnsToStart = true;
     bool secure = false; // over HTTPS, where the engine fetches ahead more readily
 };
@@ -49,6 +52,11 @@ public:
     using EngineFixture::browser;
     using EngineFixture::host;
     using EngineFixture::server;
+    using EngineFixture::completed;
+    using EngineFixture::Loaded;
+
+    // Another origin, for frames.
+    test::TestHttpServer other;
 
     // Serves the page with max-age=300 and the subscriber it was made for
     // (the request's X-XID, or "none") in #madeFor; a script as it is.
@@ -79,6 +87,38 @@ public:
         test::ClickElement(*browser, id);
         ASSERT_TRUE(Loaded(path)) << "after clicking #" << id;
     }
+
+    // A click with another button, or with a modifier held: the user asks
+    // for a new window (Shift), a tab (Ctrl, the middle button).
+    void ClickWithAndWaitFor(const char *id, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                             const std::string &path)
+    {
+        completed.clear();
+        const QVariantList box = test::RunScript(*browser, QStringLiteral("(function(){var r=document.getElementById"
+                                                                          "('%1').getBoundingClientRect();"
+                                                                          "return [r.left + 20, r.top + r.height/2];})()")
+                                                               .arg(QLatin1String(id)))
+                                     .toList();
+        ASSERT_EQ(box.size(), 2) << "no element " << id;
+        QWidget *target = browser->View()->focusProxy() ? browser->View()->focusProxy() : browser->View();
+        QTest::mouseClick(target, button, modifiers,
+                          QPoint(static_cast<int>(box[0].toDouble()), static_cast<int>(box[1].toDouble())));
+        ASSERT_TRUE(Loaded(path)) << "after clicking #" << id;
+    }
+
+    // Puts a frame of the other origin at the top of the page, showing its
+    // page at path, and waits until it has loaded.
+    void AddFrameOfTheOtherOrigin(const std::string &path, const std::string &markup)
+    {
+        other.Page(path, "<html><head><meta name='referrer' content='unsafe-url'></head><body style='margin:0'>" + markup
+                             + kFrameTellsItsPressAndLoad + "</body></html>");
+        test::RunScript(*browser, QStringLiteral("document.body.insertAdjacentHTML('afterbegin', \"<iframe src='%1' "
+                                                 "style='border:0;width:300px;height:80px;display:block'></iframe>\"); 1")
+                                      .arg(QString::fromStdString(other.Url(path))));
+        ASSERT_TRUE(WaitUntil([&] { return PageText("document.documentElement.dataset.frameLoaded || ''") == "yes"; }));
+    }
+
+    static const std::string kFrameTellsItsPressAndLoad;
 
     // Clicks at a point inside a frame as a person does: again if neither
     // the frame said it was pressed (see kFrameTellsItsPress) nor the
@@ -151,6 +191,12 @@ const std::string kFrameTellsItsPress =
 const std::string kPageHearsAFramePress =
     "<script>addEventListener('message', function(e){ if (e.data === 'frame-pressed')"
     " document.documentElement.dataset.framePressed = 'yes'; });</script>";
+
+const std::string IdentityFixture::kFrameTellsItsPressAndLoad =
+    kFrameTellsItsPress + "<script>top.postMessage('frame-loaded', '*');</script>";
+const std::string kPageHearsAFrameLoad =
+    "<script>addEventListener('message', function(e){ if (e.data === 'frame-loaded')"
+    " document.documentElement.dataset.frameLoaded = 'yes'; });</script>";
 
 // A block across the top of the pane, where clicks land.
 std::string Link(const std::string &href, const std::string &attributes = "")
@@ -362,6 +408,80 @@ const IdentityCase kCases[] = {
      .pages = {{"/start", Link("/opened", "target='_blank' referrerpolicy='origin'")}, {"/opened", "opened"}},
      .target = "/opened",
      .referer = "/"},
+    // What the user asks to open in a new window, with a modifier, another
+    // button, or from inside a frame of another origin, goes out as the
+    // engine makes it for that window: its method, body and referrer.
+    {.name = "PostFormToBlankInAFrameOfAnotherOrigin",
+     .pages = {{"/start", kPageHearsAFramePress + kPageHearsAFrameLoad}, {"/posted", "posted"}},
+     .target = "/posted",
+     .before =
+         [](IdentityFixture &t) {
+             t.AddFrameOfTheOtherOrigin("/frame", "<form method='post' target='_blank' action='" + t.server.Url("/posted")
+                                                      + "'>" + kFormFields
+                                                      + "<button style='display:block;width:100%;height:60px'>send"
+                                                        "</button></form>");
+         },
+     .trigger =
+         [](IdentityFixture &t) {
+             t.completed.clear();
+             t.ClickInFrame(QPoint(40, 30), [&] { return !t.server.RequestsTo("/posted").empty(); });
+             ASSERT_TRUE(t.Loaded("/posted"));
+         },
+     .method = "POST",
+     .body = "q=typed+words&n=2",
+     .referer = "/frame",
+     .refererOnOtherOrigin = true},
+    {.name = "LinkToBlankInAFrameOfAnotherOrigin",
+     .pages = {{"/start", kPageHearsAFramePress + kPageHearsAFrameLoad}, {"/opened", "opened"}},
+     .target = "/opened",
+     .before =
+         [](IdentityFixture &t) {
+             t.AddFrameOfTheOtherOrigin("/frame", "<a target='_blank' href='" + t.server.Url("/opened")
+                                                      + "' style='display:block;height:60px'>go</a>");
+         },
+     .trigger =
+         [](IdentityFixture &t) {
+             t.completed.clear();
+             t.ClickInFrame(QPoint(40, 30), [&] { return !t.server.RequestsTo("/opened").empty(); });
+             ASSERT_TRUE(t.Loaded("/opened"));
+         },
+     .referer = "/frame",
+     .refererOnOtherOrigin = true},
+    {.name = "WindowOpenWithNoreferrerOnAClick",
+     .pages = {{"/start", ScriptButton("window.open('/opened', '_blank', 'noreferrer')")}, {"/opened", "opened"}},
+     .target = "/opened",
+     .referer = std::nullopt},
+    {.name = "ShiftClickOnAPostFormsButton",
+     .pages = {{"/start", PostForm("")}, {"/posted", "posted"}},
+     .target = "/posted",
+     .trigger = [](IdentityFixture &t) { t.ClickWithAndWaitFor("go", Qt::LeftButton, Qt::ShiftModifier, "/posted"); },
+     .method = "POST",
+     .body = "q=typed+words&n=2"},
+    {.name = "CtrlClickOnAPostFormsButton",
+     .pages = {{"/start", PostForm("")}, {"/posted", "posted"}},
+     .target = "/posted",
+     .trigger = [](IdentityFixture &t) { t.ClickWithAndWaitFor("go", Qt::LeftButton, Qt::ControlModifier, "/posted"); },
+     .method = "POST",
+     .body = "q=typed+words&n=2"},
+    {.name = "CtrlClickOnALink",
+     .pages = {{"/start", Link("/opened")}, {"/opened", "opened"}},
+     .target = "/opened",
+     .trigger = [](IdentityFixture &t) { t.ClickWithAndWaitFor("go", Qt::LeftButton, Qt::ControlModifier, "/opened"); }},
+    {.name = "MiddleClickOnALink",
+     .pages = {{"/start", Link("/opened")}, {"/opened", "opened"}},
+     .target = "/opened",
+     .trigger = [](IdentityFixture &t) { t.ClickWithAndWaitFor("go", Qt::MiddleButton, Qt::NoModifier, "/opened"); }},
+    {.name = "SvgLinkToBlank",
+     .pages = {{"/start", "<svg width='300' height='60' style='display:block'><a id='go' href='/opened' "
+                          "target='_blank'><rect width='300' height='60' fill='#ccf'/></a></svg>"},
+               {"/opened", "opened"}},
+     .target = "/opened"},
+    ScriptedFormCase("FormInsideAClosedShadowRootOfThePagesHtml",
+                     "<div id='go' style='display:block;height:60px'>"
+                     "<template shadowroot='closed' shadowrootmode='closed'>"
+                     + NamedPostForm("target='_blank'",
+                                     "<button style='display:block;width:100%;height:60px'>send</button>")
+                         + "</template></div>"),
     {.name = "LinkUnderBaseTargetBlank",
      .pages = {{"/start", "<base target='_blank'>" + Link("/opened")}, {"/opened", "opened"}},
      .target = "/opened"},
@@ -401,7 +521,7 @@ TEST_P(IdentityCases, TheShownPageWasRequestedOnceWithTheBlockOfThatMoment)
     EXPECT_EQ(request.Header("X-XID"), xid);
     EXPECT_EQ(request.Header("Accept-Language"), "en-us");
     if (c.referer) {
-        EXPECT_EQ(request.Header("Referer"), server.Url(*c.referer));
+        EXPECT_EQ(request.Header("Referer"), (c.refererOnOtherOrigin ? other : server).Url(*c.referer));
     } else {
         EXPECT_FALSE(request.Has("Referer")) << request.Header("Referer");
     }
@@ -466,7 +586,6 @@ TEST_F(IdentityFixture, ATargetNamingAFrameLoadsInThatFrame)
 // window instead, as every browser does: that one comes to the pane.)
 TEST_F(IdentityFixture, AFrameOfAnotherOriginNamesItsSiblingFrame)
 {
-    test::TestHttpServer other;
     other.Page("/nav", "<body style='margin:0'><a href='" + other.Url("/second")
                            + "' target='main' style='display:block;height:60px'>go</a>" + kFrameTellsItsPress
                            + "</body>");
@@ -524,12 +643,48 @@ TEST_F(IdentityFixture, ALinkInASandboxedFrameOpensWhatTheSandboxAllows)
         if (c.opens) {
             ASSERT_TRUE(Loaded("/opened"));
             ExpectOneRequestWithBlock("/opened");
+            // A window a sandboxed frame opens is sandboxed as that frame
+            // is, for as long as it lives: Back returns to the page.
+            if (std::string(c.target) == "_blank") {
+                ASSERT_EQ(browser->GoBack(), kS_OK);
+                ASSERT_TRUE(WaitUntil([&] { return host.address == server.Url("/start"); }));
+            }
         } else {
             QTest::qWait(1500);
             EXPECT_TRUE(server.RequestsTo("/opened").empty());
             EXPECT_EQ(browser->Page()->url().toString().toStdString(), server.Url("/start"));
         }
     }
+}
+
+// Nothing of the pane's handling of new windows is in the page's world: its
+// built-ins are the engine's own, its attributes read back as it set them,
+// and a page that replaces built-ins of its own still has its new windows
+// opened in the pane.
+TEST_F(IdentityFixture, ThePagesOwnWorldIsLeftAsItWas)
+{
+    ServeCacheable("/start",
+                   "<a id='go' target='_blank' href='/opened' style='display:block;height:60px'>go</a><script>"
+                   "Array.prototype.find = function () { throw new Error('replaced'); };"
+                   "Set.prototype.has = function () { throw new Error('replaced'); };"
+                   "document.getElementById('go').addEventListener('click', function () {"
+                   "  fetch('/seen?target=' + this.target + '&attribute=' + this.getAttribute('target'),"
+                   "        {keepalive: true}); });</script>");
+    ServeCacheable("/opened", "opened");
+    server.Resource("/seen", "", "text/plain");
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    for (const char *builtIn : {"HTMLFormElement.prototype.submit", "HTMLFormElement.prototype.requestSubmit",
+                                "Element.prototype.attachShadow", "EventTarget.prototype.addEventListener",
+                                "Element.prototype.setAttribute"}) {
+        EXPECT_EQ(PageText(QStringLiteral("Function.prototype.toString.call(%1)").arg(QLatin1String(builtIn))),
+                  "function " + std::string(std::strrchr(builtIn, '.') + 1) + "() { [native code] }")
+            << builtIn;
+    }
+    ClickAndWaitFor("go", "/opened");
+    ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/seen").empty(); }));
+    EXPECT_EQ(server.RequestsTo("/seen")[0].path, "/seen?attribute=_blank&target=_blank");
+    ExpectOneRequestWithBlock("/opened");
 }
 
 // What a page's script opens in a new window with no user action asked for

@@ -275,6 +275,27 @@ TEST_F(DownloadTest, AnAcceptedDownloadIsSavedByteForByteWhereTheUserSaid)
     EXPECT_TRUE(errors.All().empty());
 }
 
+// A file aimed at a new window makes no page there: the pane stays on the
+// page that linked to it, and the file is saved as from the page itself.
+TEST_F(DownloadTest, AFileOpenedInANewWindowLeavesThePaneOnItsPage)
+{
+    ServeFile("/report", std::string(5000, 'r'), false);
+    const QString target = folder.filePath("saved.bin");
+    save.answer = target;
+    server.Page("/start", "<html><body style='margin:0'><a id='link' target='_blank' href='/report' "
+                          "style='display:block;height:60px'>report</a><p id='still'>start</p></body></html>");
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    test::ClickElement(*browser, "link");
+
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(target); }));
+    ExpectOneRequestWithBlock("/report");
+    ASSERT_TRUE(WaitUntil([&] { return browser->Page()->url().toString().toStdString() == server.Url("/start"); }));
+    EXPECT_EQ(test::RunScript(*browser, "document.getElementById('still').textContent").toString(), "start");
+    EXPECT_EQ(host.address, server.Url("/start"));
+    EXPECT_TRUE(errors.All().empty());
+}
+
 TEST_F(DownloadTest, ARefusedDownloadWritesNothing)
 {
     ServeFile("/report", std::string(5000, 'x'), false);
