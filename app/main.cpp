@@ -109,12 +109,13 @@ int main(int argc, char *argv[])
     quorlane::UrlAutoComplete autoComplete(loader, com);
     quorlane::MessageBoxErrorDisplay errors;
     quorlane::SystemClock clock;
-    const quorlane::DesktopLinks desktopLinks(errors, userEnvironment);
+    quorlane::DesktopLinks desktopLinks(errors, userEnvironment);
 
     return quorlane::RunApplication(
         com, autoComplete,
         [&] {
             auto window = std::make_unique<quorlane::TFormMain>(errors, clock, autoComplete);
+            window->WebBrowser->Dialogs().links = &desktopLinks;
             quorlane::ApplyStartOptions(*window, options, [](const QString &line) {
                 PrintLine(stderr, QStringLiteral("quorlane-simulator: ") + line);
             });

@@ -50,15 +50,22 @@ HOME_FIXTURES = (".config-xdg", USER_DIRS, DOWNLOADS)
 # The line the program writes when its shut-down did not finish in time.
 CUT_SHORT = "shut-down was cut short"
 
-# Stands for the desktop's handler of links: records its arguments and its
-# environment, one file per call, and ends with the code in the file "code"
+# Stands for the desktop's handler of links: records its arguments, its
+# environment and the files it was started with open (descriptor: what it
+# leads to), one file per call, and ends with the code in the file "code"
 # next to it (0 when there is none).
 RECORDING_XDG_OPEN = """#!/usr/bin/python3
 import json, os, sys
+files = {{}}
+for fd in os.listdir("/proc/self/fd"):
+    try:
+        files[fd] = os.readlink("/proc/self/fd/" + fd)
+    except OSError:
+        pass  # the listing's own, closed by now
 folder = {folder!r}
 calls = sorted(os.listdir(os.path.join(folder, "calls")))
 with open(os.path.join(folder, "calls", "%03d.json" % len(calls)), "w") as record:
-    json.dump({{"argv": sys.argv[1:], "env": dict(os.environ)}}, record)
+    json.dump({{"argv": sys.argv[1:], "env": dict(os.environ), "files": files}}, record)
 try:
     with open(os.path.join(folder, "code")) as code:
         sys.exit(int(code.read()))
@@ -344,6 +351,7 @@ class Session:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_LOGGING_RULES": "qt.webenginecontext.info=false",
         })
+        self.app_env = app_env  # what the user started the program with
         self.log = open(os.path.join(self.base, "simulator.log"), "w")
         self.app = subprocess.Popen([SIMULATOR] + list(args), env=app_env, stdout=self.log, stderr=subprocess.STDOUT)
         try:
@@ -543,7 +551,7 @@ class Session:
 
     def link_handler_calls(self):
         """What the recording xdg-open was started with, call by call:
-        {"argv": [...], "env": {...}}."""
+        {"argv": [...], "env": {...}, "files": {descriptor: target}}."""
         folder = os.path.join(self.handler_folder, "calls")
         calls = []
         for name in sorted(os.listdir(folder)):
