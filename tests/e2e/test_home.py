@@ -88,6 +88,41 @@ class UserHomeTest(SimulatorTestCase):
                 self.assertEqual(file.read(), content, name)
         self.saved_in_home = tuple(os.path.join(DOWNLOADS, name) for name in users)
 
+    def test_a_run_killed_while_the_save_dialog_is_open_leaves_nothing_the_next_start_does_not_remove(self):
+        """While the dialog asks, the engine already writes the body to a
+        temporary file of its own: inside the private folder, which the next
+        start removes."""
+        release = threading.Event()
+        self.addCleanup(release.set)
+
+        def slow(handler):
+            handler.send_response(200)
+            handler.send_header("Content-Type", "application/octet-stream")
+            handler.send_header("Content-Disposition", 'attachment; filename="slow.bin"')
+            handler.send_header("Content-Length", str(1 << 20))
+            handler.end_headers()
+            handler.wfile.write(b"x" * 65536)
+            handler.wfile.flush()
+            release.wait(60)
+
+        self.server.routes["/slow"] = slow
+        temp = self.session.temp
+        self.start_download("/slow")
+        wait_until(lambda: [f for f in files_under(temp) if ".org.chromium." in f], 30, 0.2,
+                   "the engine's temporary file of the download")
+        engine_folders = [n for n in os.listdir(temp) if n.startswith(ENGINE_FOLDER_PREFIX)]
+        self.assertEqual(sorted(os.listdir(temp)), engine_folders)  # nothing outside the private folder
+        self.assertEqual(len(engine_folders), 1)
+        self.session.app.send_signal(signal.SIGKILL)
+        self.session.app.wait(15)
+
+        self.session = Session(temp=temp)
+        self.addCleanup(self.session.close)
+        self.session.xdo("windowfocus", "--sync", self.session.window)
+        self.go_to("/nothing")
+        self.wait_for_requests("/nothing")
+        # tearDown: once this run has ended, the temp folder is empty.
+
     def test_every_link_the_engine_hands_out_reaches_the_desktops_handler_as_the_user_started_it(self):
         """One page, a link per scheme, each clicked in turn: each reaches the
         recording xdg-open with the environment the user started the program
