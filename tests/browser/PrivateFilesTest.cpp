@@ -70,6 +70,29 @@ TEST(PartialFilesTest, ThePartialNameIsOneNeitherTheUserNorTheEngineNorAnotherDo
     }
 }
 
+TEST(PartialFilesTest, TheProposedNameIsNoneAnotherDownloadInProgressWillTake)
+{
+    struct Case {
+        const char *target;
+        std::set<std::string> taken;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"/d/report.bin", {}, "/d/report.bin"},
+        {"/d/report.bin", {"/d/report.bin"}, "/d/report (1).bin"},
+        {"/d/report.bin", {"/d/report.bin", "/d/report (1).bin"}, "/d/report (2).bin"},
+        {"/d/archive.tar.gz", {"/d/archive.tar.gz"}, "/d/archive.tar (1).gz"},
+        {"/d/README", {"/d/README"}, "/d/README (1)"},
+        {"/d/report.bin", {"/e/report.bin"}, "/d/report.bin"},
+    };
+    for (const Case &c : cases) {
+        QSet<QString> taken;
+        for (const std::string &name : c.taken)
+            taken.insert(QString::fromStdString(name));
+        EXPECT_EQ(FreeTargetName(QString::fromLatin1(c.target), taken).toStdString(), c.expected) << c.target;
+    }
+}
+
 TEST(PartialFilesTest, RemovingAPartialFileTakesTheEnginesToo)
 {
     QTemporaryDir folder;
