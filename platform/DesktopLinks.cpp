@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <csignal>
+
 namespace quorlane {
 
 DesktopLinks::DesktopLinks(ErrorDisplay &errors, QProcessEnvironment userEnvironment, QString opener)
@@ -65,7 +67,11 @@ void DesktopLinks::Start(const QUrl &url)
     handler->setProcessEnvironment(userEnvironment_);
     handler->setProcessChannelMode(QProcess::ForwardedChannels);
     handler->setStandardInputFile(QProcess::nullDevice());
-    handler->setChildProcessModifier(KeepOnlyStandardFilesOnExec);
+    handler->setChildProcessModifier([] {
+        KeepOnlyStandardFilesOnExec();
+        // The program ignores broken pipes; what it starts gets the default.
+        std::signal(SIGPIPE, SIG_DFL);
+    });
     connect(handler, &QProcess::errorOccurred, this, [this, handler, url](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;

@@ -316,13 +316,17 @@ class Session:
     configuration, data, cache and state folders named inside it, a temp
     folder of its own and a recording xdg-open on PATH."""
 
-    def __init__(self, first_input=None, temp=None, add_to_home=None, args=(), screen="1024x768", dpi=None):
+    def __init__(self, first_input=None, temp=None, add_to_home=None, args=(), screen="1024x768", dpi=None,
+                 extra_env=None, output_to_pipe=False):
         """first_input(session, window), if given, runs the moment the window
         is on screen, before anything else is waited for. temp, if given, is
         the temp folder (TMPDIR) the program gets, else one of its own.
         add_to_home(home), if given, adds the user's files before the start.
         args are the program's command-line arguments; screen and dpi the
-        desktop's size and scale (see start_desktop)."""
+        desktop's size and scale (see start_desktop). extra_env is added to
+        its environment. With output_to_pipe, its output and errors go into a
+        pipe, whose reading end is output_pipe (read by output_reader) instead
+        of the log."""
         self.base = tempfile.mkdtemp(prefix="quorlane-e2e-")
         self.home = os.path.join(self.base, "home")
         prepare_home(self.home)
@@ -351,9 +355,17 @@ class Session:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_LOGGING_RULES": "qt.webenginecontext.info=false",
         })
+        app_env.update(extra_env or {})
         self.app_env = app_env  # what the user started the program with
         self.log = open(os.path.join(self.base, "simulator.log"), "w")
-        self.app = subprocess.Popen([SIMULATOR] + list(args), env=app_env, stdout=self.log, stderr=subprocess.STDOUT)
+        output = self.log
+        if output_to_pipe:
+            self.output_pipe, output = os.pipe()
+        self.app = subprocess.Popen([SIMULATOR] + list(args), env=app_env, stdout=output, stderr=subprocess.STDOUT)
+        if output_to_pipe:
+            os.close(output)
+            self.output_reader = threading.Thread(target=self._drain_output, daemon=True)
+            self.output_reader.start()
         try:
             if first_input:
                 first_input(self, wait_until(self._find_window, 30, 0.005, "the simulator's window"))
@@ -364,6 +376,12 @@ class Session:
                 e, "running" if self.app.poll() is None else "exited with %s" % self.app.returncode,
                 self.output())) from None
         self.xdo("windowfocus", "--sync", self.window)
+
+    def _drain_output(self):
+        """Reads the pipe until its reader is closed, as tee does until Ctrl+C."""
+        with contextlib.suppress(OSError):
+            while os.read(self.output_pipe, 65536):
+                pass
 
     def _spawn(self, argv):
         self.processes.append(subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,

@@ -248,6 +248,21 @@ class SignalTest(SimulatorTestCase):
                 self.assertEqual(session.files_in_home(), sorted(HOME_FIXTURES))
                 self.assertNotIn(CUT_SHORT, session.output(tail=None))
 
+    def test_output_to_a_reader_that_has_gone_does_not_end_the_program_before_it_has_cleaned_up(self):
+        """`quorlane-simulator 2>&1 | tee log`, then Ctrl+C: tee ends too, and
+        what the program writes on its way out goes to a pipe nobody reads.
+        Qt's debug output makes sure it writes."""
+        self.server.page("/page", sample_page("page"))
+        session = Session(extra_env={"QT_LOGGING_RULES": "*.debug=true"}, output_to_pipe=True)
+        self.addCleanup(session.close)
+        session.xdo("windowfocus", "--sync", session.window)
+        self.load_page_in(session, "/page")
+        os.close(session.output_pipe)  # the reader goes, as tee does
+        session.app.send_signal(signal.SIGINT)
+        self.assertEqual(session.wait_exit(timeout=15), 0)
+        self.assertEqual(session.files_in_temp(), [])
+        self.assertEqual(session.files_in_home(), sorted(HOME_FIXTURES))
+
     def test_a_private_folder_left_by_a_crash_is_removed_at_the_next_start_and_no_other(self):
         temp = self.session.temp
         self.go_to("/nothing")
