@@ -14,6 +14,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,6 +58,10 @@ int main(int argc, char *argv[])
     // The environment the user started the program with: what the program
     // changes for itself and its engine below never reaches what it starts.
     const QProcessEnvironment userEnvironment = QProcessEnvironment::systemEnvironment();
+    // Output to a reader that has gone (`2>&1 | tee log`, ended with the
+    // program by Ctrl+C) would otherwise end the program mid-way through its
+    // shut-down, before its private folder is removed: the write fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const quorlane::CommandLine commandLine = quorlane::ParseCommandLine(quorlane::ArgumentsFromMain(argc, argv));
     switch (commandLine.action) {
@@ -109,12 +114,13 @@ int main(int argc, char *argv[])
     quorlane::UrlAutoComplete autoComplete(loader, com);
     quorlane::MessageBoxErrorDisplay errors;
     quorlane::SystemClock clock;
-    const quorlane::DesktopLinks desktopLinks(errors, userEnvironment);
+    quorlane::DesktopLinks desktopLinks(errors, userEnvironment);
 
     return quorlane::RunApplication(
         com, autoComplete,
         [&] {
             auto window = std::make_unique<quorlane::TFormMain>(errors, clock, autoComplete);
+            window->WebBrowser->Dialogs().links = &desktopLinks;
             quorlane::ApplyStartOptions(*window, options, [](const QString &line) {
                 PrintLine(stderr, QStringLiteral("quorlane-simulator: ") + line);
             });

@@ -3,6 +3,7 @@
 namespace quorlane {
 
 class CertificateQuestion;
+class DesktopLinks;
 class ErrorDisplay;
 class LoginDialog;
 class PermissionQuestion;
@@ -16,6 +17,8 @@ struct BrowserDialogs {
     CertificateQuestion *certificate = nullptr;
     PermissionQuestion *permission = nullptr;
     SaveDialog *save = nullptr;
+    // Where links the engine does not load itself go (mail, phone, maps...).
+    DesktopLinks *links = nullptr;
 };
 
 } // namespace quorlane

@@ -46,7 +46,7 @@ Downloads::~Downloads()
 // runs here, and a download not accepted is dropped.
 void Downloads::Start(QWebEngineDownloadRequest *download)
 {
-    const QString proposed = QDir(downloadsFolder_).filePath(download->suggestedFileName());
+    const QString proposed = FreeTargetName(QDir(downloadsFolder_).filePath(download->suggestedFileName()), targets_);
     const auto chosen = dialogs_.save->AskPath(proposed);
     if (!chosen) {
         download->cancel();
@@ -57,6 +57,12 @@ void Downloads::Start(QWebEngineDownloadRequest *download)
     if (!folder.isDir() || !folder.isWritable()) {
         download->cancel();
         ReportFailure(dialogs_, target.fileName(), tr("the folder %1 cannot be written to").arg(folder.filePath()));
+        return;
+    }
+    if (targets_.contains(target.absoluteFilePath())) {
+        // The one finishing last would replace the other's file.
+        download->cancel();
+        ReportFailure(dialogs_, target.fileName(), tr("another download is being saved as %1").arg(target.filePath()));
         return;
     }
     const QString partial = FreePartialName(target.absoluteFilePath(), unfinished_);
@@ -70,6 +76,7 @@ void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &targe
 {
     const QString fileName = QFileInfo(target).fileName();
     unfinished_.insert(partial);
+    targets_.insert(target);
 
     auto *progress = new QProgressDialog(tr("Downloading %1").arg(fileName), tr("Cancel"), 0, 0,
                                          QApplication::activeWindow());
@@ -97,6 +104,7 @@ void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &targe
                 // interrupted download again when it shuts down.
                 disconnect(download, nullptr, this, nullptr);
                 unfinished_.remove(partial);
+                targets_.remove(target);
                 if (shownProgress)
                     shownProgress->deleteLater();
                 if (state == QWebEngineDownloadRequest::DownloadCompleted) {

@@ -16,7 +16,9 @@ namespace quorlane {
 // nothing is written unless the user accepts. The file is written under a
 // name of its own (see PartialFiles.h) and takes the accepted name only once
 // complete, so a cut or failed download leaves nothing under it and touches
-// no file that was there; a failure is reported.
+// no file that was there; a failure is reported. Two downloads never take one
+// name: the name another download in progress will take is not proposed, and
+// chosen anyway it is refused with a message.
 class Downloads : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +36,7 @@ private:
     const BrowserDialogs &dialogs_;
     const QString downloadsFolder_;
     QSet<QString> unfinished_; // the partial files of downloads still running
+    QSet<QString> targets_;    // the names they take once complete
 };
 
 } // namespace quorlane

@@ -37,12 +37,24 @@ void PointUserSettingsAt(const QString &folder)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
+// The temp folder TMPDIR names, where it is a folder that can be written;
+// else the system's, as other programs do. Qt's answer for a TMPDIR that
+// does not exist is no folder at all, where nothing private can be made.
+QString TempFolder()
+{
+    const QFileInfo named(qEnvironmentVariable("TMPDIR"));
+    if (!named.filePath().isEmpty() && named.isDir() && named.isWritable())
+        return named.canonicalFilePath();
+    return QStringLiteral("/tmp");
+}
+
 // Clears away what crashed runs left first (a member initialiser, so it
 // comes before the folder is made).
 QString FolderTemplate()
 {
-    RemoveAbandonedEngineHomes(QDir::tempPath(), ::geteuid());
-    return QDir::tempPath() + QLatin1Char('/') + QString::fromLatin1(kEngineHomePrefix) + QStringLiteral("XXXXXX");
+    const QString temp = TempFolder();
+    RemoveAbandonedEngineHomes(temp, ::geteuid());
+    return temp + QLatin1Char('/') + QString::fromLatin1(kEngineHomePrefix) + QStringLiteral("XXXXXX");
 }
 
 } // namespace
@@ -63,6 +75,12 @@ EngineHome::EngineHome()
     for (const auto &[variable, name] : xdgFolders)
         Redirect(variable, QFile::encodeName(home.filePath(QString::fromLatin1(name))));
     Redirect("HOME", QFile::encodeName(folder_.path()));
+    // The engine's own temporary files (a download's body while the save
+    // dialog is open) go inside too, so a run that is killed leaves them
+    // where the next start's sweep finds them.
+    const QString temp = home.filePath(QStringLiteral("tmp"));
+    if (home.mkdir(QStringLiteral("tmp")))
+        Redirect("TMPDIR", QFile::encodeName(temp));
     PointUserSettingsAt(home.filePath(QStringLiteral("config")));
 }
 

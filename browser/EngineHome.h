@@ -15,7 +15,10 @@ namespace quorlane {
 // file dialog saves its settings in the user's configuration folder. While
 // the engine runs, HOME, the XDG configuration, data, cache and state folders
 // and Qt's user settings all name an empty folder of the program's own,
-// removed afterwards; the user's values come back. What the user sees or
+// removed afterwards; the user's values come back. TMPDIR names a folder in
+// it too, for the engine's temporary files. The folder is made in the temp
+// folder TMPDIR names, or in /tmp where that is no folder that can be
+// written. What the user sees or
 // starts meanwhile takes the user's values, found before (the save dialog,
 // links handed to the desktop); the user's fonts are linked in. A folder left by a run that crashed is
 // removed when the next one makes its own.

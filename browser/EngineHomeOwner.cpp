@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <string_view>
+#include <utility>
+
+#include <cerrno>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,15 +28,46 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
 };
 
-bool OwnedFolder(const QByteArray &path, uid_t user)
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Empties the folder open as `folder`, through descriptors only: each entry
+// is named relative to the folder it is in, and a subfolder is entered only
+// as what it is when opened (O_NOFOLLOW), so a folder swapped for a link
+// while this runs leads nowhere outside.
+void RemoveContents(int folder)
 {
+    DIR *listing = ::fdopendir(::dup(folder));
+    if (!listing)
+        return;
+    while (const dirent *entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (::unlinkat(folder, entry->d_name, 0) == 0 || (errno != EISDIR && errno != EPERM))
+            continue;
+        const Descriptor inner(::openat(folder, entry->d_name, kFolderFlags));
+        if (inner.get() < 0)
+            continue;
+        RemoveContents(inner.get());
+        ::unlinkat(folder, entry->d_name, AT_REMOVEDIR);
+    }
+    ::closedir(listing);
+}
+
+// The folder `name` in `temp`, if it is a folder (not a link) that `user` owns.
+int OpenOwnedFolder(int temp, const QByteArray &name, uid_t user)
+{
+    Descriptor folder(::openat(temp, name.constData(), kFolderFlags));
     struct stat status = {};
-    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == user;
+    if (folder.get() < 0 || ::fstat(folder.get(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != user)
+        return -1;
+    return folder.release();
 }
 
 } // namespace
@@ -52,20 +89,27 @@ int HoldEngineHome(const QString &folder)
     return fd;
 }
 
+// The temp folder may be one where others can rename what is in it (no
+// sticky bit): everything is reached through descriptors opened without
+// following links, from the temp folder's own.
 void RemoveAbandonedEngineHomes(const QString &tempFolder, uid_t user)
 {
-    const QDir temp(tempFolder);
-    const QStringList names = temp.entryList({QString::fromLatin1(kEngineHomePrefix) + QLatin1Char('*')},
-                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const Descriptor temp(::open(QFile::encodeName(tempFolder).constData(), kFolderFlags));
+    if (temp.get() < 0)
+        return;
+    const QStringList names = QDir(tempFolder).entryList({QString::fromLatin1(kEngineHomePrefix) + QLatin1Char('*')},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        const QString folder = temp.filePath(name);
-        if (!OwnedFolder(QFile::encodeName(folder), user))
+        const QByteArray encoded = QFile::encodeName(name);
+        const Descriptor folder(OpenOwnedFolder(temp.get(), encoded, user));
+        if (folder.get() < 0)
             continue;
-        const QByteArray lock = QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(kOwnerLockName)));
-        const Descriptor fd(::open(lock.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        const Descriptor lock(::openat(folder.get(), kOwnerLockName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        QDir(folder).removeRecursively();
+        RemoveContents(folder.get());
+        // A link put in the folder's place meanwhile is no folder: left.
+        ::unlinkat(temp.get(), encoded.constData(), AT_REMOVEDIR);
     }
 }
 

@@ -15,6 +15,11 @@ namespace quorlane {
 // neither the name nor the engine's name for it exists, nor is in `taken`.
 QString FreePartialName(const QString &target, const QSet<QString> &taken);
 
+// The name to propose for a download: `target`, or where another download
+// in progress will take that name (one of `taken`), the first of
+// "<name> (1).<suffix>", "<name> (2).<suffix>" ... that none will.
+QString FreeTargetName(const QString &target, const QSet<QString> &taken);
+
 // Removes what a download written under `partial` may have left.
 void RemovePartialFiles(const QString &partial);
 

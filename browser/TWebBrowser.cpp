@@ -1,6 +1,7 @@
 #include "TWebBrowser.h"
 
 #include "Downloads.h"
+#include "EngineSchemes.h"
 #include "EngineHome.h"
 #include "EnginePage.h"
 #include "FrameWarmUp.h"
@@ -10,6 +11,7 @@
 
 #include "core/TextConversion.h"
 #include "platform/CertificateQuestion.h"
+#include "platform/DesktopLinks.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/LoginDialog.h"
 #include "platform/PermissionQuestion.h"
@@ -95,13 +97,16 @@ struct PlatformDialogs {
     MessageBoxCertificateQuestion certificate;
     MessageBoxPermissionQuestion permission;
     FileSaveDialog save;
+    // With the environment of the control's making, before the engine's
+    // private folder; the program gives the one it was started with.
+    DesktopLinks links{errors, QProcessEnvironment::systemEnvironment()};
 };
 
 TWebBrowser::TWebBrowser(QWidget *parent)
     : QWidget(parent)
     , platformDialogs_(std::make_unique<PlatformDialogs>())
     , dialogs_{&platformDialogs_->errors, &platformDialogs_->login, &platformDialogs_->certificate,
-               &platformDialogs_->permission, &platformDialogs_->save}
+               &platformDialogs_->permission, &platformDialogs_->save, &platformDialogs_->links}
 {
     // The view holds the pane's place from the start, hidden: a shown view
     // without a page would start the engine with a default page of its own.
@@ -421,6 +426,13 @@ HRESULT TWebBrowser::Stop()
 
 bool TWebBrowser::AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
+    // A link the engine does not load is handed to Qt's desktop services
+    // once this question is answered yes, and only where the engine allows
+    // it (a user's click, a frame's sandbox): the program's handler is put
+    // there first, for every such scheme, or Qt's own would start the
+    // desktop's program in the engine's environment.
+    if (!LoadedByEngine(url) && dialogs_.links)
+        dialogs_.links->Take(url.scheme());
     if (!isMainFrame) {
         Variant URL(ToWide(url.toString())), Flags, TargetFrameName, PostData, Headers;
         VARIANT_BOOL Cancel = kVariantFalse;

@@ -1,10 +1,13 @@
 #include "DesktopLinks.h"
 
 #include "ErrorDisplay.h"
+#include "InheritedFiles.h"
 
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
+
+#include <csignal>
 
 namespace quorlane {
 
@@ -13,29 +16,62 @@ DesktopLinks::DesktopLinks(ErrorDisplay &errors, QProcessEnvironment userEnviron
     , userEnvironment_(std::move(userEnvironment))
     , opener_(std::move(opener))
 {
-    for (const QString &scheme : Schemes())
-        QDesktopServices::setUrlHandler(scheme, this, "Open");
 }
 
 DesktopLinks::~DesktopLinks()
 {
-    for (const QString &scheme : Schemes())
+    for (const QString &scheme : std::as_const(taken_))
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
-QStringList DesktopLinks::Schemes()
+void DesktopLinks::Take(const QString &scheme)
 {
-    return {QStringLiteral("mailto"), QStringLiteral("tel"), QStringLiteral("sms")};
+    const QString name = scheme.toLower();
+    if (name.isEmpty() || taken_.contains(name))
+        return;
+    taken_.insert(name);
+    QDesktopServices::setUrlHandler(name, this, "Open");
+}
+
+// Chromium's list of schemes its browser never hands to the system: they name
+// programs, help files, shares or local files, which a page may not open.
+const QSet<QString> &DesktopLinks::RefusedSchemes()
+{
+    static const QSet<QString> refused = {
+        QStringLiteral("afp"),      QStringLiteral("data"),         QStringLiteral("disk"),
+        QStringLiteral("disks"),    QStringLiteral("file"),         QStringLiteral("hcp"),
+        QStringLiteral("ie.http"),  QStringLiteral("javascript"),   QStringLiteral("ms-help"),
+        QStringLiteral("nntp"),     QStringLiteral("res"),          QStringLiteral("shell"),
+        QStringLiteral("vbscript"), QStringLiteral("view-source"),  QStringLiteral("vnd.ms.radio")};
+    return refused;
+}
+
+void DesktopLinks::Open(const QUrl &url)
+{
+    if (RefusedSchemes().contains(url.scheme().toLower())) {
+        ReportException(errors_,
+                        tr("%1 links are not opened: they could start programs or open files on this computer.\n%2")
+                            .arg(url.scheme() + QLatin1Char(':'), url.toString())
+                            .toStdString(),
+                        ReportTiming::Later);
+        return;
+    }
+    Start(url);
 }
 
 // The handler runs on its own; what it says goes to the program's output.
 // It may keep running after the program (a mail program it starts does).
-void DesktopLinks::Open(const QUrl &url)
+void DesktopLinks::Start(const QUrl &url)
 {
     auto *handler = new QProcess(this);
     handler->setProcessEnvironment(userEnvironment_);
     handler->setProcessChannelMode(QProcess::ForwardedChannels);
     handler->setStandardInputFile(QProcess::nullDevice());
+    handler->setChildProcessModifier([] {
+        KeepOnlyStandardFilesOnExec();
+        // The program ignores broken pipes; what it starts gets the default.
+        std::signal(SIGPIPE, SIG_DFL);
+    });
     connect(handler, &QProcess::errorOccurred, this, [this, handler, url](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;

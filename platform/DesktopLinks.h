@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,15 +12,20 @@ namespace quorlane {
 
 class ErrorDisplay;
 
-// Links a handset opens with its own apps (mail, phone, text messages) go to
-// the desktop's handler for them, xdg-open, started with the environment the
-// program itself was started with: the user's HOME and XDG folders, not the
-// browser engine's private ones. Only the address goes: nothing of the pane
-// (its subscriber id, its headers). Where the desktop has no handler, or its
-// handler fails, a message says so.
+// Every link the browser engine hands to the desktop instead of loading it
+// (mail, phone and text messages, maps, app stores, calendars, schemes a page
+// invents) goes to the desktop's handler, xdg-open, started with the
+// environment the program itself was started with: the user's HOME, XDG
+// folders and TMPDIR, not the engine's private ones, and nothing the program
+// set for itself. It inherits no open file of the program's (a download
+// being written, the engine's sockets). Only the address goes: nothing of the
+// pane (its subscriber id, its headers). Schemes that name local programs,
+// shares or files on other systems (RefusedSchemes) are refused with a
+// message, as Chromium's own browser refuses them. Where the desktop has no
+// handler, or its handler fails, a message says so.
 //
-// Registered with Qt's desktop services for these schemes as long as it
-// lives; the engine hands such links there.
+// Qt's desktop services are where the engine hands such links; Take makes
+// this the handler for a scheme there, for as long as this lives.
 class DesktopLinks : public QObject {
     Q_OBJECT
 public:
@@ -31,18 +37,25 @@ public:
     DesktopLinks(const DesktopLinks &) = delete;
     DesktopLinks &operator=(const DesktopLinks &) = delete;
 
-    static QStringList Schemes();
+    // Links of `scheme` that Qt's desktop services are asked to open come
+    // here (a scheme is taken once; the latest taker of a scheme gets it).
+    void Take(const QString &scheme);
+
+    // Schemes never handed to the desktop (lower case).
+    static const QSet<QString> &RefusedSchemes();
 
 public slots:
     // Called by Qt's desktop services.
     void Open(const QUrl &url);
 
 private:
+    void Start(const QUrl &url);
     void Report(const QUrl &url, const QString &why);
 
     ErrorDisplay &errors_;
     const QProcessEnvironment userEnvironment_;
     const QString opener_;
+    QSet<QString> taken_;
 };
 
 } // namespace quorlane

@@ -1,5 +1,6 @@
 #include "SaveDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -7,6 +8,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace quorlane {
 namespace {
@@ -38,6 +42,9 @@ public:
         setFileMode(QFileDialog::AnyFile);
         setSidebarUrls({QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(userHome_)});
         selectFile(QFileInfo(proposedPath).fileName());
+        TakeHomeShortcut();
+        if (auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            connect(name, &QLineEdit::textEdited, this, [this, name] { WriteOutTilde(*name); });
     }
 
     void accept() override
@@ -48,13 +55,39 @@ public:
     }
 
 private:
+    // Qt's "go to the home folder" key (Ctrl+Shift+H) goes to the process's HOME.
+    void TakeHomeShortcut()
+    {
+        const QKeySequence goHome(Qt::CTRL | Qt::SHIFT | Qt::Key_H);
+        for (QAction *action : actions()) {
+            if (action->shortcut() != goHome)
+                continue;
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this] { setDirectory(userHome_); });
+        }
+    }
+
+    // The name field's completion reads "~/" with the process's HOME: the
+    // moment it is typed, it is written out as the user's home, so what the
+    // completion lists, and what Enter takes, is there.
+    void WriteOutTilde(QLineEdit &name) const
+    {
+        const QString typed = name.text();
+        if (!typed.startsWith(QStringLiteral("~/")))
+            return;
+        const qsizetype cursor = name.cursorPosition();
+        const QString written = ExpandTilde(typed, userHome_);
+        name.setText(written);
+        name.setCursorPosition(static_cast<int>(cursor + written.size() - typed.size()));
+    }
+
     const QString userHome_;
 };
 
 } // namespace
 
 FileSaveDialog::FileSaveDialog()
-    : userHome_(QDir::homePath())
+    : userHome_(UserHome())
 {
 }
 
@@ -81,10 +114,24 @@ QString ExpandTilde(const QString &typed, const QString &home)
     return typed;
 }
 
+// Qt takes a HOME that is not set for the root folder.
+QString UserHome()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(home);
+    if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_dir && *account->pw_dir)
+        return QDir::cleanPath(QFile::decodeName(account->pw_dir));
+    return QDir::rootPath();
+}
+
 QString DownloadsFolder()
 {
+    // Without HOME, Qt's answer would be a folder under the root folder.
+    if (qEnvironmentVariableIsEmpty("HOME"))
+        return UserHome();
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return downloads.isEmpty() ? QDir::homePath() : downloads;
+    return downloads.isEmpty() ? UserHome() : downloads;
 }
 
 } // namespace quorlane

@@ -70,6 +70,29 @@ TEST(PartialFilesTest, ThePartialNameIsOneNeitherTheUserNorTheEngineNorAnotherDo
     }
 }
 
+TEST(PartialFilesTest, TheProposedNameIsNoneAnotherDownloadInProgressWillTake)
+{
+    struct Case {
+        const char *target;
+        std::set<std::string> taken;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"/d/report.bin", {}, "/d/report.bin"},
+        {"/d/report.bin", {"/d/report.bin"}, "/d/report (1).bin"},
+        {"/d/report.bin", {"/d/report.bin", "/d/report (1).bin"}, "/d/report (2).bin"},
+        {"/d/archive.tar.gz", {"/d/archive.tar.gz"}, "/d/archive.tar (1).gz"},
+        {"/d/README", {"/d/README"}, "/d/README (1)"},
+        {"/d/report.bin", {"/e/report.bin"}, "/d/report.bin"},
+    };
+    for (const Case &c : cases) {
+        QSet<QString> taken;
+        for (const std::string &name : c.taken)
+            taken.insert(QString::fromStdString(name));
+        EXPECT_EQ(FreeTargetName(QString::fromLatin1(c.target), taken).toStdString(), c.expected) << c.target;
+    }
+}
+
 TEST(PartialFilesTest, RemovingAPartialFileTakesTheEnginesToo)
 {
     QTemporaryDir folder;
@@ -103,6 +126,10 @@ TEST_F(AbandonedEngineHomesTest, OnlyTheUsersFoldersNoProcessHoldsAreRemoved)
 
     const QString abandoned = Folder("quorlane-engine-abc123");
     ASSERT_TRUE(QFile::link(outside.path(), abandoned + QStringLiteral("/linked")));
+    ASSERT_TRUE(QDir().mkpath(abandoned + QStringLiteral("/tmp/a/b/c")));
+    Touch(abandoned + QStringLiteral("/tmp/.org.chromium.Chromium.abc123"));
+    Touch(abandoned + QStringLiteral("/tmp/a/b/c/deep"));
+    ASSERT_TRUE(QFile::link(outside.path(), abandoned + QStringLiteral("/tmp/a/b/linked")));
     const QString live = QDir(temp.path()).filePath(QStringLiteral("quorlane-engine-live01"));
     ASSERT_TRUE(QDir().mkpath(live));
     const int liveLock = HoldEngineHome(live);
@@ -189,6 +216,49 @@ TEST_F(EngineHomeTest, TheEngineSeesTheUsersFontsThroughItsPrivateHomeAndTheUser
     EXPECT_EQ(Names(home.filePath(QStringLiteral(".fonts"))), std::set<std::string>{"old.ttf"});
     EXPECT_EQ(Names(home.filePath(QStringLiteral(".local/share/fonts"))), std::set<std::string>{"new.ttf"});
     EXPECT_EQ(Names(home.filePath(QStringLiteral(".config/fontconfig"))), std::set<std::string>{"fonts.conf"});
+}
+
+TEST_F(EngineHomeTest, TheEnginesTemporaryFilesGoInsideItsPrivateFolder)
+{
+    QTemporaryDir user, temp;
+    Set("HOME", QFile::encodeName(user.path()));
+    Set("TMPDIR", QFile::encodeName(temp.path()));
+    {
+        const EngineHome engine;
+        const QString privateHome = qEnvironmentVariable("HOME");
+        const QString engineTemp = qEnvironmentVariable("TMPDIR");
+        EXPECT_EQ(engineTemp, privateHome + QStringLiteral("/tmp"));
+        EXPECT_TRUE(QFileInfo(engineTemp).isDir());
+        EXPECT_EQ(QDir::tempPath(), QFileInfo(engineTemp).canonicalFilePath());
+        Touch(engineTemp + QStringLiteral("/.org.chromium.Chromium.abc123"), "a download's body");
+    }
+    EXPECT_EQ(qEnvironmentVariable("TMPDIR"), temp.path());
+    EXPECT_EQ(Names(temp.path()), std::set<std::string>{});
+}
+
+// A TMPDIR that names no folder: Qt's temp path is then empty, and a private
+// folder would be made in the working folder, or not at all (when the engine
+// would write into the user's HOME). The system's temp folder takes its place.
+TEST_F(EngineHomeTest, ATempFolderThatCannotBeUsedGivesWayToTheSystems)
+{
+    QTemporaryDir user, outside;
+    const QString aFile = QDir(outside.path()).filePath(QStringLiteral("a-file"));
+    Touch(aFile);
+    for (const QString &named : {QDir(outside.path()).filePath(QStringLiteral("missing")), aFile}) {
+        Set("HOME", QFile::encodeName(user.path()));
+        Set("TMPDIR", QFile::encodeName(named));
+        QString privateHome;
+        {
+            const EngineHome engine;
+            privateHome = qEnvironmentVariable("HOME");
+            EXPECT_TRUE(privateHome.startsWith(QStringLiteral("/tmp/quorlane-engine-"))) << privateHome.toStdString();
+            EXPECT_TRUE(QFileInfo(privateHome).isDir()) << privateHome.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(privateHome)) << privateHome.toStdString();
+        EXPECT_EQ(qEnvironmentVariable("TMPDIR"), named);
+        EXPECT_EQ(Names(user.path()), std::set<std::string>{}) << "nothing in the user's HOME";
+    }
+    EXPECT_EQ(Names(outside.path()), std::set<std::string>{"a-file"});
 }
 
 } // namespace

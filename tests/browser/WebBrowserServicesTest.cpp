@@ -362,6 +362,45 @@ TEST_F(DownloadTest, ASlowDownloadShowsItsProgressUntilItEnds)
     EXPECT_EQ(users.readAll(), QByteArray("the user's"));
 }
 
+// A second download is never given the name a first one, still running, will
+// take: the one finishing last would replace the other's file.
+TEST_F(DownloadTest, TwoDownloadsInProgressNeverTakeOneName)
+{
+    const std::string body(4096, 'z');
+    server.Handle("/endless", [body](const httplib::Request &, httplib::Response &response) {
+        response.set_header("Content-Disposition", "attachment; filename=\"report.bin\"");
+        response.set_content_provider(1 << 30, "application/octet-stream",
+                                      [body](std::size_t, std::size_t, httplib::DataSink &sink) {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                          sink.write(body.data(), body.size());
+                                          return true;
+                                      });
+    });
+    ServeFile("/report", std::string(5000, 'x'), false);
+    const QString first = folder.filePath("report.bin");
+    save.answer = first;
+    Go("/endless");
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(first + ".part.download"); }));
+
+    // Another name is saved next to it, as usual.
+    save.answer = folder.filePath("second.bin");
+    Go("/report");
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(folder.filePath("second.bin")); }));
+    EXPECT_TRUE(errors.All().empty());
+
+    // The first one's name is refused with a message, and nothing of it written.
+    save.answer = first;
+    Go("/report");
+    ASSERT_TRUE(WaitUntil([&] { return !errors.shownLater.empty(); }));
+    EXPECT_NE(errors.shownLater[0].find("another download is being saved as"), std::string::npos)
+        << errors.shownLater[0];
+    QTest::qWait(500);
+    EXPECT_EQ(FilesIn(folder), (QStringList{"report.bin.part.download", "second.bin"}))
+        << FilesIn(folder).join(u',').toStdString();
+    browser.reset(); // the first one is cancelled: nothing of it is left
+    EXPECT_EQ(FilesIn(folder), QStringList{"second.bin"});
+}
+
 TEST_F(DownloadTest, ADownloadCutMidwayIsReportedAndLeavesNoFile)
 {
     ServeFile("/report", std::string(200000, 'y'), true);

@@ -50,15 +50,22 @@ HOME_FIXTURES = (".config-xdg", USER_DIRS, DOWNLOADS)
 # The line the program writes when its shut-down did not finish in time.
 CUT_SHORT = "shut-down was cut short"
 
-# Stands for the desktop's handler of links: records its arguments and its
-# environment, one file per call, and ends with the code in the file "code"
+# Stands for the desktop's handler of links: records its arguments, its
+# environment and the files it was started with open (descriptor: what it
+# leads to), one file per call, and ends with the code in the file "code"
 # next to it (0 when there is none).
 RECORDING_XDG_OPEN = """#!/usr/bin/python3
 import json, os, sys
+files = {{}}
+for fd in os.listdir("/proc/self/fd"):
+    try:
+        files[fd] = os.readlink("/proc/self/fd/" + fd)
+    except OSError:
+        pass  # the listing's own, closed by now
 folder = {folder!r}
 calls = sorted(os.listdir(os.path.join(folder, "calls")))
 with open(os.path.join(folder, "calls", "%03d.json" % len(calls)), "w") as record:
-    json.dump({{"argv": sys.argv[1:], "env": dict(os.environ)}}, record)
+    json.dump({{"argv": sys.argv[1:], "env": dict(os.environ), "files": files}}, record)
 try:
     with open(os.path.join(folder, "code")) as code:
         sys.exit(int(code.read()))
@@ -310,15 +317,18 @@ class Session:
     folder of its own and a recording xdg-open on PATH."""
 
     def __init__(self, first_input=None, temp=None, add_to_home=None, args=(), screen="1024x768", dpi=None,
-                 command=None):
+                 extra_env=None, output_to_pipe=False, command=None):
         """first_input(session, window), if given, runs the moment the window
         is on screen, before anything else is waited for. temp, if given, is
         the temp folder (TMPDIR) the program gets, else one of its own.
         add_to_home(home), if given, adds the user's files before the start.
         args are the program's command-line arguments; screen and dpi the
-        desktop's size and scale (see start_desktop). command, if given, is
-        started instead of the program: a script that starts it (and ends it)
-        itself, in the same environment; nothing of the window is waited for."""
+        desktop's size and scale (see start_desktop). extra_env is added to
+        its environment. With output_to_pipe, its output and errors go into a
+        pipe, whose reading end is output_pipe (read by output_reader) instead
+        of the log. command, if given, is started instead of the program: a
+        script that starts it (and ends it) itself, in the same environment;
+        nothing of the window is waited for."""
         self.base = tempfile.mkdtemp(prefix="quorlane-e2e-")
         self.home = os.path.join(self.base, "home")
         prepare_home(self.home)
@@ -347,9 +357,18 @@ class Session:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_LOGGING_RULES": "qt.webenginecontext.info=false",
         })
+        app_env.update(extra_env or {})
+        self.app_env = app_env  # what the user started the program with
         self.log = open(os.path.join(self.base, "simulator.log"), "w")
-        self.app = subprocess.Popen(command or [SIMULATOR] + list(args), env=app_env, stdout=self.log,
+        output = self.log
+        if output_to_pipe:
+            self.output_pipe, output = os.pipe()
+        self.app = subprocess.Popen(command or [SIMULATOR] + list(args), env=app_env, stdout=output,
                                     stderr=subprocess.STDOUT)
+        if output_to_pipe:
+            os.close(output)
+            self.output_reader = threading.Thread(target=self._drain_output, daemon=True)
+            self.output_reader.start()
         if command:
             return
         try:
@@ -362,6 +381,12 @@ class Session:
                 e, "running" if self.app.poll() is None else "exited with %s" % self.app.returncode,
                 self.output())) from None
         self.xdo("windowfocus", "--sync", self.window)
+
+    def _drain_output(self):
+        """Reads the pipe until its reader is closed, as tee does until Ctrl+C."""
+        with contextlib.suppress(OSError):
+            while os.read(self.output_pipe, 65536):
+                pass
 
     def _spawn(self, argv):
         self.processes.append(subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,
@@ -549,7 +574,7 @@ class Session:
 
     def link_handler_calls(self):
         """What the recording xdg-open was started with, call by call:
-        {"argv": [...], "env": {...}}."""
+        {"argv": [...], "env": {...}, "files": {descriptor: target}}."""
         folder = os.path.join(self.handler_folder, "calls")
         calls = []
         for name in sorted(os.listdir(folder)):

@@ -10,7 +10,7 @@ import signal
 import threading
 import unittest
 
-from harness import (CUT_SHORT, DOWNLOADS, HOME_FIXTURES, LINK_STYLE, Session, SimulatorTestCase, files_under, sample_page,
+from harness import (CUT_SHORT, DOWNLOADS, HOME_FIXTURES, LINK_COLOUR, LINK_STYLE, Session, SimulatorTestCase, files_under, sample_page,
                      wait_until)
 
 ENGINE_FOLDER_PREFIX = "quorlane-engine-"
@@ -88,33 +88,73 @@ class UserHomeTest(SimulatorTestCase):
                 self.assertEqual(file.read(), content, name)
         self.saved_in_home = tuple(os.path.join(DOWNLOADS, name) for name in users)
 
-    def test_phone_and_mail_links_reach_the_desktops_handler_with_the_users_environment(self):
+    def test_a_run_killed_while_the_save_dialog_is_open_leaves_nothing_the_next_start_does_not_remove(self):
+        """While the dialog asks, the engine already writes the body to a
+        temporary file of its own: inside the private folder, which the next
+        start removes."""
+        release = threading.Event()
+        self.addCleanup(release.set)
+
+        def slow(handler):
+            handler.send_response(200)
+            handler.send_header("Content-Type", "application/octet-stream")
+            handler.send_header("Content-Disposition", 'attachment; filename="slow.bin"')
+            handler.send_header("Content-Length", str(1 << 20))
+            handler.end_headers()
+            handler.wfile.write(b"x" * 65536)
+            handler.wfile.flush()
+            release.wait(60)
+
+        self.server.routes["/slow"] = slow
+        temp = self.session.temp
+        self.start_download("/slow")
+        wait_until(lambda: [f for f in files_under(temp) if ".org.chromium." in f], 30, 0.2,
+                   "the engine's temporary file of the download")
+        engine_folders = [n for n in os.listdir(temp) if n.startswith(ENGINE_FOLDER_PREFIX)]
+        self.assertEqual(sorted(os.listdir(temp)), engine_folders)  # nothing outside the private folder
+        self.assertEqual(len(engine_folders), 1)
+        self.session.app.send_signal(signal.SIGKILL)
+        self.session.app.wait(15)
+
+        self.session = Session(temp=temp)
+        self.addCleanup(self.session.close)
+        self.session.xdo("windowfocus", "--sync", self.session.window)
+        self.go_to("/nothing")
+        self.wait_for_requests("/nothing")
+        # tearDown: once this run has ended, the temp folder is empty.
+
+    def test_every_link_the_engine_hands_out_reaches_the_desktops_handler_as_the_user_started_it(self):
+        """One page, a link per scheme, each clicked in turn: each reaches the
+        recording xdg-open with the environment the user started the program
+        with, exactly, and with no file of the program's open."""
         xid = self.xid()
-        links = ("mailto:ann@example.com?subject=Hello", "tel:+15550100", "sms:+15550101")
+        links = ("mailto:ann@example.com?subject=Hello", "tel:+15550100", "sms:+15550101", "smsto:+15550102",
+                 "mms:+15550103", "geo:35.0,139.0", "market://details?id=com.example", "webcal://example.com/a.ics",
+                 "callto:ann", "intent://scan/#Intent;scheme=zxing;end", "x-quorlane-invented:anything")
+        # A grid of 40-pixel squares, four to a row: the pane holds them all.
+        side, columns = 40, 4
+        self.server.page("/links", '<html><body style="margin:0;width:%dpx;line-height:0">%s</body></html>' % (
+            side * columns, "".join('<a href="%s" style="display:inline-block;width:%dpx;height:%dpx;background:#ccf">'
+                                    '</a>' % (link, side, side) for link in links)))
+        self.go_to("/links")
+        self.wait_for_address("/links")
         for number, link in enumerate(links):
             with self.subTest(link=link):
-                path = "/links%d" % number
-                self.server.page(path, '<html><body style="margin:0"><a href="%s" style="%s">link</a></body></html>'
-                                 % (link, LINK_STYLE))
-                self.go_to(path)
-                self.wait_for_address(path)
-                self.click_link()
+                row, column = divmod(number, columns)
+                self.session.click_when_shown(("pane", column * side + side // 2, row * side + side // 2), LINK_COLOUR)
                 calls = wait_until(lambda: len(self.session.link_handler_calls()) > number
                                    and self.session.link_handler_calls(), 30, 0.2, "xdg-open for " + link)
                 self.assertEqual(len(calls), number + 1)
                 call = calls[number]
                 self.assertEqual(call["argv"], [link])
-                env = call["env"]
-                self.assertEqual(env.get("HOME"), self.session.home)
-                for variable, folder in (("XDG_CONFIG_HOME", ".config-xdg"), ("XDG_DATA_HOME", ".data-xdg"),
-                                         ("XDG_CACHE_HOME", ".cache-xdg"), ("XDG_STATE_HOME", ".state-xdg")):
-                    self.assertEqual(env.get(variable), os.path.join(self.session.home, folder), variable)
+                self.assertEqual(call["env"], self.session.app_env)
+                self.assertEqual(sorted(call["files"]), ["0", "1", "2"], call["files"])
                 self.assertNotIn(ENGINE_FOLDER_PREFIX, json.dumps(call))
                 self.assertNotIn(xid, json.dumps(call))
         self.assertEqual(self.session.dialog_texts(), [])
-        # The handler took every link: nothing reached the wire but the pages.
+        # The handler took every link: nothing reached the wire but the page.
         self.assertEqual(sorted({r.path for r in self.server.all_requests() if not r.path.startswith("/favicon")}),
-                         ["/links0", "/links1", "/links2"])
+                         ["/links"])
 
     def test_without_a_handler_for_a_link_a_message_says_so(self):
         self.server.page("/mail", '<html><body style="margin:0"><a href="mailto:ann@example.com" style="%s">mail</a>'
@@ -207,6 +247,21 @@ class SignalTest(SimulatorTestCase):
                 self.assertEqual(session.files_in_temp(), [])
                 self.assertEqual(session.files_in_home(), sorted(HOME_FIXTURES))
                 self.assertNotIn(CUT_SHORT, session.output(tail=None))
+
+    def test_output_to_a_reader_that_has_gone_does_not_end_the_program_before_it_has_cleaned_up(self):
+        """`quorlane-simulator 2>&1 | tee log`, then Ctrl+C: tee ends too, and
+        what the program writes on its way out goes to a pipe nobody reads.
+        Qt's debug output makes sure it writes."""
+        self.server.page("/page", sample_page("page"))
+        session = Session(extra_env={"QT_LOGGING_RULES": "*.debug=true"}, output_to_pipe=True)
+        self.addCleanup(session.close)
+        session.xdo("windowfocus", "--sync", session.window)
+        self.load_page_in(session, "/page")
+        os.close(session.output_pipe)  # the reader goes, as tee does
+        session.app.send_signal(signal.SIGINT)
+        self.assertEqual(session.wait_exit(timeout=15), 0)
+        self.assertEqual(session.files_in_temp(), [])
+        self.assertEqual(session.files_in_home(), sorted(HOME_FIXTURES))
 
     def test_a_private_folder_left_by_a_crash_is_removed_at_the_next_start_and_no_other(self):
         temp = self.session.temp

@@ -1,6 +1,7 @@
-// Mail, phone and text-message links go to the desktop's handler with the
-// environment the program was started with; a missing or failing handler is
-// reported, never silent.
+// Links the engine hands to the desktop go to the desktop's handler with the
+// environment the program was started with and none of its open files;
+// schemes that name local programs or files are refused; a missing or
+// failing handler is reported, never silent.
 #include "platform/DesktopLinks.h"
 
 #include "support/Doubles.h"
@@ -14,20 +15,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace quorlane {
 namespace {
 
 class DesktopLinksTest : public ::testing::Test {
 protected:
-    // A handler that writes its arguments and its HOME next to itself, then
-    // ends with `code`.
+    // A handler that writes the files it has open, its whole environment and
+    // (last) its arguments next to itself, then ends with `code`.
     QString Opener(int code)
     {
         const QString path = folder.filePath(QStringLiteral("opener"));
         QFile script(path);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/arguments'\n"
-                                    "printf '%s\\n' \"$HOME\" > '%1/home'\nexit %2\n")
+        script.write(QStringLiteral("#!/bin/sh\nfor fd in /proc/$$/fd/*; do readlink \"$fd\"; done > '%1/files'\n"
+                                    "env | sort > '%1/environment'\n"
+                                    "printf '%s\\n' \"$@\" > '%1/arguments.new'\n"
+                                    "mv '%1/arguments.new' '%1/arguments'\nexit %2\n")
                          .arg(folder.path())
                          .arg(code)
                          .toUtf8());
@@ -42,11 +48,23 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    QProcessEnvironment UserEnvironment() const
+    // Opens `link` as the engine does, through Qt's desktop services, and
+    // waits for the handler to have run.
+    void OpenAsTheEngine(DesktopLinks &links, const QString &link)
+    {
+        QFile::remove(folder.filePath(QStringLiteral("arguments")));
+        const QUrl url(link);
+        links.Take(url.scheme());
+        ASSERT_TRUE(QDesktopServices::openUrl(url)) << link.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Written("arguments").isEmpty(); }, 10000)) << link.toStdString();
+    }
+
+    static QProcessEnvironment UserEnvironment()
     {
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("HOME"), QStringLiteral("/home/ann"));
         environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp/ann"));
         return environment;
     }
 
@@ -54,18 +72,59 @@ protected:
     test::RecordingErrorDisplay errors;
 };
 
-TEST_F(DesktopLinksTest, EachSchemeReachesTheHandlerWithTheUsersEnvironmentAndNothingElse)
+TEST_F(DesktopLinksTest, EveryHandedOutSchemeReachesTheHandlerWithTheUsersEnvironmentOnly)
 {
-    const DesktopLinks links(errors, UserEnvironment(), Opener(0));
-    for (const char *link : {"mailto:ann@example.com?subject=Hello%20there", "tel:+15550100", "sms:+15550101"}) {
-        QFile::remove(folder.filePath(QStringLiteral("home")));
-        ASSERT_TRUE(QDesktopServices::openUrl(QUrl(QString::fromLatin1(link)))) << link;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Written("home").isEmpty(); }, 10000)) << link;
+    DesktopLinks links(errors, UserEnvironment(), Opener(0));
+    // What the program sets for itself is not the user's: the handler never sees it.
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    for (const char *link :
+         {"mailto:ann@example.com?subject=Hello%20there", "tel:+15550100", "sms:+15550101", "smsto:+15550102",
+          "mms:+15550103", "geo:35.0,139.0", "market://details?id=com.example", "intent://scan/#Intent;scheme=zxing;end",
+          "webcal://example.com/calendar.ics", "callto:ann", "x-quorlane-invented:anything"}) {
+        OpenAsTheEngine(links, QString::fromLatin1(link));
         EXPECT_EQ(Written("arguments"), QString::fromLatin1(link) + QLatin1Char('\n'));
-        EXPECT_EQ(Written("home"), QStringLiteral("/home/ann\n"));
+        QStringList expected = {QStringLiteral("HOME=/home/ann"), QStringLiteral("PATH=/usr/bin:/bin"),
+                                QStringLiteral("TMPDIR=/tmp/ann")};
+        // The shell adds its own PWD: the rest is exactly the user's.
+        QStringList seen = Written("environment").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        seen.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("PWD=")); });
+        EXPECT_EQ(seen.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString()) << link;
     }
+    qunsetenv("MESA_SHADER_CACHE_DISABLE");
+    qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
     QTest::qWait(100);
     EXPECT_TRUE(errors.All().empty());
+}
+
+TEST_F(DesktopLinksTest, TheHandlerInheritsNoFileTheProgramHoldsOpen)
+{
+    DesktopLinks links(errors, UserEnvironment(), Opener(0));
+    // As the engine opens a download it writes: without close-on-exec.
+    const QByteArray held = QFile::encodeName(folder.filePath(QStringLiteral("download.part")));
+    const int fd = ::open(held.constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    OpenAsTheEngine(links, QStringLiteral("geo:35.0,139.0"));
+    ::close(fd);
+    const QString files = Written("files");
+    EXPECT_FALSE(files.contains(QStringLiteral("download.part"))) << files.toStdString();
+}
+
+TEST_F(DesktopLinksTest, SchemesThatNameLocalProgramsOrFilesAreRefusedWithAMessage)
+{
+    DesktopLinks links(errors, UserEnvironment(), Opener(0));
+    for (const char *link : {"shell:startup", "vbscript:msgbox", "ms-help://x", "file:///etc/passwd"}) {
+        test::RecordingErrorDisplay reported;
+        DesktopLinks refusing(reported, UserEnvironment(), Opener(0));
+        const QUrl url(QString::fromLatin1(link));
+        refusing.Take(url.scheme());
+        ASSERT_TRUE(QDesktopServices::openUrl(url)) << link;
+        ASSERT_EQ(reported.All().size(), 1u) << link;
+        EXPECT_NE(reported.All()[0].find(link), std::string::npos) << reported.All()[0];
+        EXPECT_NE(reported.All()[0].find("not opened"), std::string::npos) << reported.All()[0];
+    }
+    QTest::qWait(200);
+    EXPECT_TRUE(Written("arguments").isEmpty()) << "nothing was started";
 }
 
 TEST_F(DesktopLinksTest, AHandlerThatIsMissingOrFailsIsReported)
@@ -79,7 +138,8 @@ TEST_F(DesktopLinksTest, AHandlerThatIsMissingOrFailsIsReported)
     for (const Case &c : cases) {
         test::RecordingErrorDisplay reported;
         const QString opener = c.present ? Opener(3) : folder.filePath(QStringLiteral("no such program"));
-        const DesktopLinks links(reported, UserEnvironment(), opener);
+        DesktopLinks links(reported, UserEnvironment(), opener);
+        links.Take(QStringLiteral("mailto"));
         ASSERT_TRUE(QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:ann@example.com"))));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.All().empty(); }, 10000)) << c.what;
         ASSERT_EQ(reported.All().size(), 1u) << c.what;

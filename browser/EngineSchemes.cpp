@@ -1,0 +1,23 @@
+#include "EngineSchemes.h"
+
+#include <QSet>
+#include <QUrl>
+#include <QWebEngineUrlScheme>
+
+namespace quorlane {
+
+bool LoadedByEngine(const QUrl &url)
+{
+    static const QSet<QString> builtIn = {
+        QStringLiteral("http"),  QStringLiteral("https"),       QStringLiteral("ws"),
+        QStringLiteral("wss"),   QStringLiteral("file"),        QStringLiteral("data"),
+        QStringLiteral("blob"),  QStringLiteral("about"),       QStringLiteral("filesystem"),
+        QStringLiteral("javascript"), QStringLiteral("view-source"), QStringLiteral("chrome"),
+        QStringLiteral("chrome-error"), QStringLiteral("devtools"), QStringLiteral("qrc")};
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty() || builtIn.contains(scheme))
+        return true;
+    return !QWebEngineUrlScheme::schemeByName(scheme.toLatin1()).name().isEmpty();
+}
+
+} // namespace quorlane
