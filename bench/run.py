@@ -4,10 +4,13 @@ bare QWebEngineView.
 Runs the three programs in turn (A B C A B C ...) under Xvfb and prints the
 median of each measure with the simulator's ratio to its yardstick:
   start -> window shown, against the plain window;
+  start -> window shown, against the bare view too;
   start -> first page loaded, against the bare view: the simulator gets the
   address typed as soon as its window is there (keys sent at once, while its
   engine may still be starting); the bare view, which loses keys typed while
   its engine starts, gets it on its command line, its best case;
+  start -> first page loaded with the address on the command line for both
+  programs, as a script starts them;
   the first link-click navigation, the median of six after it, and peak RSS
   summed over all the program's processes, against the bare view;
   requests per navigation.
@@ -55,7 +58,7 @@ def peak_rss_kib(pids):
     return total
 
 
-def one_run(binary, title, server, display):
+def one_run(binary, title, server, display, address_on_command_line=False, links=True):
     home = tempfile.mkdtemp(prefix="quorlane-bench-")
     # Every run starts as on a new machine. The OpenGL driver (Mesa) keeps the
     # shaders it compiled in the cache folder of the user's passwd entry, not
@@ -80,14 +83,14 @@ def one_run(binary, title, server, display):
     server.page(second, PAGE.format(name=second[1:], link=first))
     loaded = lambda name: [r for r in server.all_requests() if r.path == "/loaded?" + name]  # noqa: E731
 
-    argv = [binary] + ([server.url(first)] if title == "Baseline" else [])
+    argv = [binary] + ([server.url(first)] if address_on_command_line else [])
     started = time.monotonic()
     app = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     window = find_window()
     result = {"shown": time.monotonic() - started}
 
     if title != "Plain":
-        if title != "Baseline":
+        if not address_on_command_line:
             # As a user who types at once: the address box has the focus.
             xdo("windowfocus", "--sync", window)
             xdo("key", "ctrl+a", "BackSpace")
@@ -99,7 +102,7 @@ def one_run(binary, title, server, display):
             print("requests", [(r.method, r.path) for r in server.all_requests()], "exit", app.poll())
             raise
         result["loaded"] = loaded(first[1:])[0].time - started
-
+    if title != "Plain" and links:
         time.sleep(0.5)
         window = find_window()  # the engine may have recreated it
         xdo("mousemove", "--window", window, 60, 30)
@@ -137,23 +140,27 @@ def one_run(binary, title, server, display):
 def main():
     plain, baseline, simulator = sys.argv[1], sys.argv[2], sys.argv[3]
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 9
-    programs = (("plain", plain, "Plain"), ("baseline", baseline, "Baseline"),
-                ("simulator", simulator, "Quorlane Simulator"))
+    # name, program, window title, address on its command line, links followed
+    programs = (("plain", plain, "Plain", False, False), ("baseline", baseline, "Baseline", True, True),
+                ("simulator", simulator, "Quorlane Simulator", False, True),
+                ("scripted", simulator, "Quorlane Simulator", True, False))
     xvfb, display = start_xvfb()
-    results = {name: [] for name, _, _ in programs}
+    results = {name: [] for name, *_ in programs}
     try:
         for i in range(rounds):
-            for name, binary, title in programs:
+            for name, binary, title, on_command_line, links in programs:
                 server = RecordingServer()
                 try:
-                    results[name].append(one_run(binary, title, server, display))
+                    results[name].append(one_run(binary, title, server, display, on_command_line, links))
                 finally:
                     server.close()
                 r = results[name][-1]
                 line = "round %d %-9s shown %6.0f ms" % (i + 1, name, r["shown"] * 1000)
                 if "loaded" in r:
-                    line += "  loaded %6.0f ms  link %6.0f ms (asked %4.0f, later %4.0f)  rss %6.0f MiB  requests %s" % (
-                        r["loaded"] * 1000, r["link"] * 1000, r["asked"] * 1000, r["later links"] * 1000, r["rss"],
+                    line += "  loaded %6.0f ms" % (r["loaded"] * 1000)
+                if "link" in r:
+                    line += "  link %6.0f ms (asked %4.0f, later %4.0f)  rss %6.0f MiB  requests %s" % (
+                        r["link"] * 1000, r["asked"] * 1000, r["later links"] * 1000, r["rss"],
                         r["requests"])
                 print(line, flush=True)
     finally:
@@ -173,17 +180,19 @@ def main():
     print()
     print("%-30s %14s %11s %14s %11s %7s %7s" % ("measure (median of %d)" % rounds, "yardstick", "(mid half)",
                                                  "simulator", "(mid half)", "ratio", "target"))
-    for key, label, yardstick, unit, scale, target in (
-            ("shown", "start -> window shown", "plain", "ms", 1000, 1.3),
-            ("loaded", "start -> first page, typed", "baseline", "ms", 1000, 1.10),
-            ("rss", "peak RSS, all processes", "baseline", "MiB", 1, 1.05),
-            ("link", "link-click navigation, first", "baseline", "ms", 1000, 1.10),
-            ("asked", "  click -> request at server", "baseline", "ms", 1000, None),
-            ("later links", "link-click navigation, later", "baseline", "ms", 1000, 1.10)):
+    for key, label, yardstick, measured, unit, scale, target in (
+            ("shown", "start -> window shown", "plain", "simulator", "ms", 1000, 1.3),
+            ("shown", "start -> window shown", "baseline", "simulator", "ms", 1000, 0.8),
+            ("loaded", "start -> first page, typed", "baseline", "simulator", "ms", 1000, 1.10),
+            ("loaded", "start -> first page, argument", "baseline", "scripted", "ms", 1000, 1.05),
+            ("rss", "peak RSS, all processes", "baseline", "simulator", "MiB", 1, 1.05),
+            ("link", "link-click navigation, first", "baseline", "simulator", "ms", 1000, 1.10),
+            ("asked", "  click -> request at server", "baseline", "simulator", "ms", 1000, None),
+            ("later links", "link-click navigation, later", "baseline", "simulator", "ms", 1000, 1.10)):
         a = median(yardstick, key, scale)
-        b = median("simulator", key, scale)
+        b = median(measured, key, scale)
         print("%-30s %-5s %5.0f %-3s %11s %10.0f %-3s %11s %6.2fx %7s" % (
-            label, yardstick[:5], a, unit, spread(yardstick, key, scale), b, unit, spread("simulator", key, scale),
+            label, yardstick[:5], a, unit, spread(yardstick, key, scale), b, unit, spread(measured, key, scale),
             b / a, "%.2fx" % target if target else "-"))
     for name in ("baseline", "simulator"):
         counts = sorted(set(r["requests"] for r in results[name]))

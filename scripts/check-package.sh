@@ -10,7 +10,7 @@ dpkg-query -W -f='installed ${Package} ${Version}, depends on: ${Depends}\n' quo
 
 # The manual page and the desktop entry that hands the program an address.
 test -f /usr/share/man/man1/quorlane-simulator.1.gz || { echo "no manual page installed" >&2; exit 1; }
-zcat /usr/share/man/man1/quorlane-simulator.1.gz | grep -q -- '--remote-debugging-port' \
+zcat /usr/share/man/man1/quorlane-simulator.1.gz | grep -q 'remote.-debugging.-port' \
   || { echo "the manual page does not describe the options" >&2; exit 1; }
 grep -qx 'Exec=quorlane-simulator %u' /usr/share/applications/quorlane-simulator.desktop \
   || { echo "the desktop entry passes no address" >&2; exit 1; }
