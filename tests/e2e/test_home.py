@@ -8,10 +8,11 @@ import os
 import shutil
 import signal
 import threading
+import time
 import unittest
 
-from harness import (CUT_SHORT, DOWNLOADS, HOME_FIXTURES, LINK_COLOUR, LINK_STYLE, Session, SimulatorTestCase, files_under, sample_page,
-                     wait_until)
+from harness import (CUT_SHORT, DOWNLOADS, HOME_FIXTURES, LINK_COLOUR, LINK_STYLE, SIMULATOR, Session, SimulatorTestCase,
+                     files_under, sample_page, wait_until)
 
 ENGINE_FOLDER_PREFIX = "quorlane-engine-"
 
@@ -244,6 +245,28 @@ class SignalTest(SimulatorTestCase):
                 session.app.send_signal(number)
                 self.assertEqual(session.wait_exit(timeout=15), 0, session.output())
                 self.assertEqual(session.windows_named_like_the_title(), [])
+                self.assertEqual(session.files_in_temp(), [])
+                self.assertEqual(session.files_in_home(), sorted(HOME_FIXTURES))
+                self.assertNotIn(CUT_SHORT, session.output(tail=None))
+
+    def test_a_signal_during_start_up_ends_the_program_and_leaves_nothing(self):
+        """Before the window, while the engine starts right after it, or as
+        it loads the first page: wherever the signal lands, the program ends
+        (with code 0 once it has set up its handling of signals, else by the
+        signal itself, before it has made anything) and leaves nothing."""
+        self.server.page("/page", sample_page("page"))
+        moments = [("at once", None, 0.0), ("a moment later", None, 0.15), ("later still", None, 0.4),
+                   ("as the window shows", "window", 0.0), ("loading a page from the command line", "window", 0.05)]
+        for name, wait_for, delay in moments:
+            with self.subTest(moment=name):
+                args = [self.server.url("/page")] if name.startswith("loading") else []
+                session = Session(command=[SIMULATOR] + args)
+                self.addCleanup(session.close)
+                if wait_for == "window":
+                    wait_until(session.windows_named_like_the_title, 30, 0.005, "the window")
+                time.sleep(delay)
+                session.app.send_signal(signal.SIGTERM)
+                self.assertIn(session.wait_exit(timeout=15), (0, -signal.SIGTERM), session.output())
                 self.assertEqual(session.files_in_temp(), [])
                 self.assertEqual(session.files_in_home(), sorted(HOME_FIXTURES))
                 self.assertNotIn(CUT_SHORT, session.output(tail=None))
