@@ -46,7 +46,11 @@ Downloads::~Downloads()
 // runs here, and a download not accepted is dropped.
 void Downloads::Start(QWebEngineDownloadRequest *download)
 {
-    const QString proposed = FreeTargetName(QDir(downloadsFolder_).filePath(download->suggestedFileName()), targets_);
+    // The engine asks again for a download it resumes after a dropped
+    // connection: that one keeps the name it takes.
+    const QString own = targetOwners_.key(download->id());
+    const QString proposed =
+        !own.isEmpty() ? own : FreeTargetName(QDir(downloadsFolder_).filePath(download->suggestedFileName()), targets_);
     const auto chosen = dialogs_.save->AskPath(proposed);
     if (!chosen) {
         download->cancel();
@@ -59,7 +63,7 @@ void Downloads::Start(QWebEngineDownloadRequest *download)
         ReportFailure(dialogs_, target.fileName(), tr("the folder %1 cannot be written to").arg(folder.filePath()));
         return;
     }
-    if (targets_.contains(target.absoluteFilePath())) {
+    if (targets_.contains(target.absoluteFilePath()) && targetOwners_.value(target.absoluteFilePath()) != download->id()) {
         // The one finishing last would replace the other's file.
         download->cancel();
         ReportFailure(dialogs_, target.fileName(), tr("another download is being saved as %1").arg(target.filePath()));
@@ -77,6 +81,7 @@ void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &targe
     const QString fileName = QFileInfo(target).fileName();
     unfinished_.insert(partial);
     targets_.insert(target);
+    targetOwners_.insert(target, download->id());
 
     auto *progress = new QProgressDialog(tr("Downloading %1").arg(fileName), tr("Cancel"), 0, 0,
                                          QApplication::activeWindow());
@@ -105,6 +110,7 @@ void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &targe
                 disconnect(download, nullptr, this, nullptr);
                 unfinished_.remove(partial);
                 targets_.remove(target);
+                targetOwners_.remove(target);
                 if (shownProgress)
                     shownProgress->deleteLater();
                 if (state == QWebEngineDownloadRequest::DownloadCompleted) {

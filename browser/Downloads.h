@@ -2,6 +2,7 @@
 
 #include "BrowserDialogs.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -37,6 +38,7 @@ private:
     const QString downloadsFolder_;
     QSet<QString> unfinished_; // the partial files of downloads still running
     QSet<QString> targets_;    // the names they take once complete
+    QHash<QString, quint32> targetOwners_; // and the engine's download that takes each
 };
 
 } // namespace quorlane

@@ -769,7 +769,7 @@ TEST_F(IdentityFixture, ADownloadResumedByTheEngineCarriesNoBlock)
     test::ClickElement(*browser, "link");
     ASSERT_TRUE(WaitUntil([&] {
         return server.RequestsTo("/big.bin").size() >= 2 && QFileInfo(target).size() == qint64(body.size());
-    }, 30000)) << Describe(server.Requests()) << "\nerrors: " << errors.All().size();
+    }, 30000)) << Describe(server.Requests()) << "\nerrors: " << (errors.All().empty() ? std::string() : errors.All().front());
     const auto requests = server.RequestsTo("/big.bin");
     EXPECT_EQ(requests[0].Header("X-XID"), kXid) << "the click's own request is the pane's navigation";
     for (std::size_t i = 1; i < requests.size(); ++i) {
