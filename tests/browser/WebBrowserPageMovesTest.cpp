@@ -179,7 +179,8 @@ TEST_P(PageMovesWhileLoading, TheMoveIsAnnouncedOnceAndCarriesTheBlockOfItsMomen
         break;
     case Moves::Refresh: move = "<meta http-equiv='refresh' content='0; url=/c'>"; break;
     case Moves::LinkClick:
-        move = "<a id='go' href='/c' style='display:block;height:60px'>go</a>";
+        move = "<a id='go' href='/c' onmousedown=\"document.documentElement.dataset.pressed = 'yes'\" "
+               "style='display:block;height:60px'>go</a>";
         break;
     }
     ServeGated(server, "/b", loading + move);
@@ -218,8 +219,19 @@ TEST_P(PageMovesWhileLoading, TheMoveIsAnnouncedOnceAndCarriesTheBlockOfItsMomen
     const std::size_t targetRequestsBefore = server.RequestsTo(target).size();
     gateOpen = true;
     if (moves == Moves::LinkClick) {
+        // The engine drops a click that comes before the page's first frame,
+        // which a page that is still loading may not have drawn yet: the
+        // user clicks again until the link feels it.
         ASSERT_TRUE(WaitUntil([&] { return PageText("String(!!document.getElementById('go'))") == "true"; }));
-        test::ClickElement(*browser, "go");
+        const auto pressed = [&] {
+            return PageText("document.documentElement.dataset.pressed || ''") == "yes"
+                || server.RequestsTo(target).size() > targetRequestsBefore;
+        };
+        for (int attempt = 0; attempt < 10 && !pressed(); ++attempt) {
+            test::ClickElement(*browser, "go");
+            WaitUntil(pressed, 1000);
+        }
+        ASSERT_TRUE(pressed()) << "no click reached the link";
     }
 
     ASSERT_TRUE(Shows(target, kNewXid)) << Describe(server.Requests());
