@@ -55,7 +55,9 @@ class UserHomeTest(SimulatorTestCase):
             self.assertEqual(file.read(), body)
         self.saved_in_home = ("tilde.bin",)
 
-    def test_closing_during_a_download_ends_the_program_and_leaves_only_the_users_files(self):
+    def serve_slow_download(self, path, first_bytes):
+        """A 1 MiB attachment "slow.bin" whose first bytes come at once and
+        the rest never while the test runs."""
         release = threading.Event()
         self.addCleanup(release.set)
 
@@ -65,11 +67,14 @@ class UserHomeTest(SimulatorTestCase):
             handler.send_header("Content-Disposition", 'attachment; filename="slow.bin"')
             handler.send_header("Content-Length", str(1 << 20))
             handler.end_headers()
-            handler.wfile.write(b"x" * 4096)
+            handler.wfile.write(b"x" * first_bytes)
             handler.wfile.flush()
-            release.wait(60)  # the rest never comes while the test runs
+            release.wait(60)
 
-        self.server.routes["/slow"] = slow
+        self.server.routes[path] = slow
+
+    def test_closing_during_a_download_ends_the_program_and_leaves_only_the_users_files(self):
+        self.serve_slow_download("/slow", 4096)
         downloads = os.path.join(self.session.home, DOWNLOADS)
         # Files of the user's that happen to have the names of partial files.
         users = {"slow.bin.part": b"the user's own part file", "slow.bin.download": b"the user's own download",
@@ -93,20 +98,7 @@ class UserHomeTest(SimulatorTestCase):
         """While the dialog asks, the engine already writes the body to a
         temporary file of its own: inside the private folder, which the next
         start removes."""
-        release = threading.Event()
-        self.addCleanup(release.set)
-
-        def slow(handler):
-            handler.send_response(200)
-            handler.send_header("Content-Type", "application/octet-stream")
-            handler.send_header("Content-Disposition", 'attachment; filename="slow.bin"')
-            handler.send_header("Content-Length", str(1 << 20))
-            handler.end_headers()
-            handler.wfile.write(b"x" * 65536)
-            handler.wfile.flush()
-            release.wait(60)
-
-        self.server.routes["/slow"] = slow
+        self.serve_slow_download("/slow", 65536)
         temp = self.session.temp
         self.start_download("/slow")
         wait_until(lambda: [f for f in files_under(temp) if ".org.chromium." in f], 30, 0.2,
