@@ -6,6 +6,7 @@
 #include "EnginePage.h"
 #include "FrameWarmUp.h"
 #include "PageRequests.h"
+#include "PaneView.h"
 #include "RequestDecision.h"
 #include "StoppedPage.h"
 
@@ -108,9 +109,9 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     , dialogs_{&platformDialogs_->errors, &platformDialogs_->login, &platformDialogs_->certificate,
                &platformDialogs_->permission, &platformDialogs_->save, &platformDialogs_->links}
 {
-    // The view holds the pane's place from the start, hidden: a shown view
-    // without a page would start the engine with a default page of its own.
-    view_ = new QWebEngineView(this);
+    // The view holds the pane's place from the start, hidden until the
+    // engine starts with the pane's page.
+    view_ = new PaneView(this);
     view_->hide();
     // Where the engine draws through OpenGL (it then shares the application's
     // context), a window that gains its view after being put on screen is
@@ -142,6 +143,11 @@ TWebBrowser::~TWebBrowser()
         }
     }
     delete profile_;
+}
+
+QWebEngineView *TWebBrowser::View() const
+{
+    return view_;
 }
 
 QWidget *TWebBrowser::StoppedPageNotice() const
@@ -223,9 +229,9 @@ void TWebBrowser::OpenNewWindow(QWebEngineNewWindowRequest &request)
     // Each window has a view of its own: the opener's stays as it was,
     // drawn and ready, for the user's return.
     EnginePage *opened = MakePage();
-    auto *view = new QWebEngineView(this);
+    auto *view = new PaneView(this);
     view->hide();
-    view->setPage(opened);
+    view->SetPage(opened);
     layout()->addWidget(view);
     openers_.push_back({page_, view_});
     Show({opened, view});
@@ -311,7 +317,7 @@ void TWebBrowser::ShowPageInView()
     if (pageInView_ || !page_)
         return;
     pageInView_ = true;
-    view_->setPage(page_);
+    view_->SetPage(page_);
     view_->show();
 }
 

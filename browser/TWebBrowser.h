@@ -21,6 +21,8 @@ class QWebEngineView;
 
 namespace quorlane {
 
+class PaneView;
+
 // The browser pane: a Qt WebEngine view on a private, off-the-record profile,
 // driven through IWebBrowser2 and raising OnBeforeNavigate2 before every
 // navigation the engine announces and OnNavigateComplete2 after each
@@ -62,7 +64,7 @@ public:
     TBeforeNavigate2Event OnBeforeNavigate2;
     TNavigateComplete2Event OnNavigateComplete2;
 
-    QWebEngineView *View() const { return view_; }
+    QWebEngineView *View() const;
     // The engine's page; asking for it starts the engine.
     QWebEnginePage *Page();
     bool EngineStarted() const { return page_ != nullptr; }
@@ -93,7 +95,7 @@ private:
     void ShowPageInView();
     struct PaneWindow {
         QWebEnginePage *page = nullptr;
-        QWebEngineView *view = nullptr;
+        PaneView *view = nullptr;
     };
     void Show(const PaneWindow &window);
     void OpenNewWindow(QWebEngineNewWindowRequest &request);
@@ -124,7 +126,7 @@ private:
     BrowserDialogs dialogs_;
     QWebEngineProfile *profile_ = nullptr;
     QWebEnginePage *page_ = nullptr; // the page the pane shows, in its view
-    QWebEngineView *view_ = nullptr;
+    PaneView *view_ = nullptr;
     std::vector<PaneWindow> openers_; // the windows that opened it, the first the earliest
     std::vector<PaneWindow> spent_;   // windows that made no page, until their download is answered
     class StoppedPage *stoppedPage_ = nullptr;

@@ -2,6 +2,8 @@
 // reaches the wire for each kind of navigation.
 #include "EngineFixture.h"
 
+#include <QWebEnginePage>
+
 namespace quorlane {
 namespace {
 
@@ -334,6 +336,9 @@ TEST_F(EngineNotYetStartedTest, PaintingThePaneStartsTheEngineFromTheEventLoop)
 {
     browser->show();
     EXPECT_FALSE(browser->EngineStarted()); // not inside show()
+    // Nor has the hidden view made a page of its own (of the engine's default
+    // profile), which would have started the engine all the same.
+    EXPECT_TRUE(browser->findChildren<QWebEnginePage *>().isEmpty());
     ASSERT_TRUE(test::WaitUntil([&] { return browser->EngineStarted(); }));
 }
 
