@@ -51,11 +51,6 @@ void PrepareProcessForApplication()
     // Layout and font sizes are in the desktop's scaled pixels (Qt's
     // default): on a 200 % desktop the window is as large as its neighbours,
     // and a 240-pixel pane is 240 CSS pixels, drawn at device pixel ratio 2.
-    // Mesa keeps a shader cache under ~/.cache (Debian 13's as
-    // mesa_shader_cache_db) unless told not to, when the driver loads; the
-    // program stores nothing, unless the user has asked for the cache.
-    if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
-        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 }

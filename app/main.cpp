@@ -4,6 +4,7 @@
 #include "StartOptions.h"
 #include "Startup.h"
 
+#include "browser/DriverShaderCache.h"
 #include "platform/Clock.h"
 #include "platform/Com.h"
 #include "platform/DesktopLinks.h"
@@ -91,6 +92,7 @@ int main(int argc, char *argv[])
         qputenv("QTWEBENGINE_REMOTE_DEBUGGING", quorlane::DebuggingAddress(*options.debuggingPort));
     }
 
+    const quorlane::DriverShaderCache shaderCache;
     quorlane::PrepareProcessForApplication();
     // Qt and its engine read switches of their own from the arguments the
     // application object is given: it is given none, so that nothing on the

@@ -37,30 +37,10 @@ void PointUserSettingsAt(const QString &folder)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
-// The temp folder TMPDIR names, where it is a folder that can be written;
-// else the system's, as other programs do. Qt's answer for a TMPDIR that
-// does not exist is no folder at all, where nothing private can be made.
-QString TempFolder()
-{
-    const QFileInfo named(qEnvironmentVariable("TMPDIR"));
-    if (!named.filePath().isEmpty() && named.isDir() && named.isWritable())
-        return named.canonicalFilePath();
-    return QStringLiteral("/tmp");
-}
-
-// Clears away what crashed runs left first (a member initialiser, so it
-// comes before the folder is made).
-QString FolderTemplate()
-{
-    const QString temp = TempFolder();
-    RemoveAbandonedEngineHomes(temp, ::geteuid());
-    return temp + QLatin1Char('/') + QString::fromLatin1(kEngineHomePrefix) + QStringLiteral("XXXXXX");
-}
-
 } // namespace
 
 EngineHome::EngineHome()
-    : folder_(FolderTemplate())
+    : folder_(NewPrivateFolderTemplate())
 {
     if (!folder_.isValid())
         return;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <string_view>
 #include <utility>
@@ -111,6 +112,19 @@ void RemoveAbandonedEngineHomes(const QString &tempFolder, uid_t user)
         // A link put in the folder's place meanwhile is no folder: left.
         ::unlinkat(temp.get(), encoded.constData(), AT_REMOVEDIR);
     }
+}
+
+// Qt's answer for a TMPDIR that does not exist is no folder at all, where
+// nothing private can be made: the system's is taken then, as other
+// programs do.
+QString NewPrivateFolderTemplate()
+{
+    const QFileInfo named(qEnvironmentVariable("TMPDIR"));
+    const QString temp = !named.filePath().isEmpty() && named.isDir() && named.isWritable()
+                             ? named.canonicalFilePath()
+                             : QStringLiteral("/tmp");
+    RemoveAbandonedEngineHomes(temp, ::geteuid());
+    return temp + QLatin1Char('/') + QString::fromLatin1(kEngineHomePrefix) + QStringLiteral("XXXXXX");
 }
 
 } // namespace quorlane

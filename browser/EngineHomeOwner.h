@@ -14,6 +14,11 @@ namespace quorlane {
 inline constexpr char kEngineHomePrefix[] = "quorlane-engine-";
 inline constexpr char kOwnerLockName[] = "owner.lock";
 
+// A template (for QTemporaryDir) of a new private folder, in the temp folder
+// TMPDIR names where that is a folder that can be written, else in /tmp.
+// Clears away what crashed runs left there first.
+QString NewPrivateFolderTemplate();
+
 // Locks the folder as this process's: the open file that holds the lock, -1
 // when it could not be made. Closing it lets go.
 int HoldEngineHome(const QString &folder);

@@ -2,6 +2,7 @@
 // end-to-end check of the failure box as the window system shows it.
 #include "app/Startup.h"
 
+#include "browser/DriverShaderCache.h"
 #include "core/Exception.h"
 #include "platform/Com.h"
 #include "platform/LibraryLoader.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    const quorlane::DriverShaderCache shaderCache;
     quorlane::PrepareProcessForApplication();
     QApplication application(argc, argv);
     quorlane::ComApartment com;

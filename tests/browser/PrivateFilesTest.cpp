@@ -1,6 +1,7 @@
 // The files the program makes for itself next to the user's: a download's
 // partial file, and the engine's private folder in the temp folder. Neither
 // may take or remove a file that is not the program's own.
+#include "browser/DriverShaderCache.h"
 #include "browser/EngineHome.h"
 #include "browser/EngineHomeOwner.h"
 #include "browser/PartialFiles.h"
@@ -259,6 +260,55 @@ TEST_F(EngineHomeTest, ATempFolderThatCannotBeUsedGivesWayToTheSystems)
         EXPECT_EQ(Names(user.path()), std::set<std::string>{}) << "nothing in the user's HOME";
     }
     EXPECT_EQ(Names(outside.path()), std::set<std::string>{"a-file"});
+}
+
+// The driver's shader cache, kept for the run in a private folder of the
+// temp folder, as the engine's home is: gone afterwards, with the variable
+// that named it. What the user chose for it stays as it is.
+class DriverShaderCacheTest : public EnvironmentFixture {};
+
+TEST_F(DriverShaderCacheTest, TheCacheIsARunsOwnFolderRemovedAtItsEnd)
+{
+    QTemporaryDir temp;
+    Set("TMPDIR", QFile::encodeName(temp.path()));
+    Set("MESA_SHADER_CACHE_DIR", QByteArray());
+    Set("MESA_SHADER_CACHE_DISABLE", QByteArray());
+    QString cache;
+    {
+        const DriverShaderCache driverCache;
+        cache = qEnvironmentVariable("MESA_SHADER_CACHE_DIR");
+        EXPECT_TRUE(cache.startsWith(temp.path() + QStringLiteral("/quorlane-engine-"))) << cache.toStdString();
+        EXPECT_FALSE(qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"));
+        ASSERT_TRUE(QDir(cache).mkpath(QStringLiteral("mesa_shader_cache/0f")));
+        Touch(cache + QStringLiteral("/mesa_shader_cache/0f/compiled"), "a shader");
+        // A start meanwhile leaves it: the folder is in use.
+        RemoveAbandonedEngineHomes(temp.path(), ::geteuid());
+        EXPECT_TRUE(QFileInfo::exists(cache + QStringLiteral("/mesa_shader_cache/0f/compiled")));
+    }
+    EXPECT_FALSE(qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DIR"));
+    EXPECT_EQ(Names(temp.path()), std::set<std::string>{});
+}
+
+TEST_F(DriverShaderCacheTest, WhatTheUserChoseForTheCacheIsKept)
+{
+    struct Case {
+        const char *variable;
+        const char *value;
+    };
+    for (const Case &c : {Case{"MESA_SHADER_CACHE_DISABLE", "true"}, Case{"MESA_SHADER_CACHE_DISABLE", "false"},
+                          Case{"MESA_SHADER_CACHE_DIR", "/home/user/.cache/mesa"}}) {
+        QTemporaryDir temp;
+        Set("TMPDIR", QFile::encodeName(temp.path()));
+        Set("MESA_SHADER_CACHE_DIR", QByteArray());
+        Set("MESA_SHADER_CACHE_DISABLE", QByteArray());
+        Set(c.variable, c.value);
+        {
+            const DriverShaderCache driverCache;
+            EXPECT_EQ(qgetenv(c.variable), c.value) << c.variable;
+            EXPECT_EQ(Names(temp.path()), std::set<std::string>{}) << c.variable << "=" << c.value;
+        }
+        EXPECT_EQ(qgetenv(c.variable), c.value) << c.variable;
+    }
 }
 
 } // namespace
