@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace quorlane {
@@ -25,13 +26,31 @@ extern "C" void NoteSignal(int)
     errno = savedErrno;
 }
 
+sigset_t EndingSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : kEndingSignals)
+        sigaddset(&set, number);
+    return set;
+}
+
 } // namespace
+
+void HoldEndingSignals()
+{
+    const sigset_t ending = EndingSignals();
+    ::pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+}
 
 EndOnSignals::EndOnSignals(std::function<void()> end)
     : end_(std::move(end))
 {
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+    const sigset_t ending = EndingSignals();
+    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr); // they end the program as they would have
         return;
+    }
     signalPipe = pipe_[1];
     notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &EndOnSignals::Take);
@@ -41,6 +60,7 @@ EndOnSignals::EndOnSignals(std::function<void()> end)
     action.sa_flags = SA_RESTART;
     for (const int number : kEndingSignals)
         ::sigaction(number, &action, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
 }
 
 EndOnSignals::~EndOnSignals()

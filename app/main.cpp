@@ -92,6 +92,9 @@ int main(int argc, char *argv[])
         qputenv("QTWEBENGINE_REMOTE_DEBUGGING", quorlane::DebuggingAddress(*options.debuggingPort));
     }
 
+    // From here on the program makes what it must remove as it ends: a
+    // signal that comes before it can end in order waits until it can.
+    quorlane::HoldEndingSignals();
     const quorlane::DriverShaderCache shaderCache;
     quorlane::PrepareProcessForApplication();
     // Qt and its engine read switches of their own from the arguments the

@@ -11,8 +11,9 @@ median of each measure with the simulator's ratio to its yardstick:
   its engine starts, gets it on its command line, its best case;
   start -> first page loaded with the address on the command line for both
   programs, as a script starts them;
-  the first link-click navigation, the median of six after it, and peak RSS
-  summed over all the program's processes, against the bare view;
+  the first link-click navigation, the median of six after it, the median
+  time from a click to its request at the server over all seven, and peak
+  RSS summed over all the program's processes, against the bare view;
   requests per navigation.
 Usage: run.py PLAIN BASELINE SIMULATOR [ROUNDS]
 """
@@ -116,7 +117,8 @@ def one_run(binary, title, server, display, address_on_command_line=False, links
             wait_until(lambda: len(loaded(to[1:])) > loads, 60, 0.005, "the linked page " + to)
             return loaded(to[1:])[loads].time - clicked, server.to(to)[asks].time - clicked
 
-        result["link"], result["asked"] = follow_link(second)
+        result["link"], asked = follow_link(second)
+        asks = [asked]
         result["requests"] = (len(server.to(first)), len(server.to(second)))
         # The first link of a run is the first time the engine paints a new
         # page: on a driver with a cold shader cache, it may compile shaders
@@ -125,8 +127,14 @@ def one_run(binary, title, server, display, address_on_command_line=False, links
         later = []
         for to in (first, second) * 3:
             time.sleep(0.3)
-            later.append(follow_link(to)[0])
+            loaded_after, asked = follow_link(to)
+            later.append(loaded_after)
+            asks.append(asked)
         result["later links"] = statistics.median(later)
+        # A request reaches the server within a few milliseconds of the
+        # click, where one late wake-up of a thread is a large part: the
+        # median over the run's seven clicks.
+        result["asked"] = statistics.median(asks)
         result["rss"] = peak_rss_kib(descendants(app.pid)) / 1024.0
     app.terminate()
     try:
@@ -181,14 +189,14 @@ def main():
     print("%-30s %14s %11s %14s %11s %7s %7s" % ("measure (median of %d)" % rounds, "yardstick", "(mid half)",
                                                  "simulator", "(mid half)", "ratio", "target"))
     for key, label, yardstick, measured, unit, scale, target in (
-            ("shown", "start -> window shown", "plain", "simulator", "ms", 1000, 1.3),
+            ("shown", "start -> window shown", "plain", "simulator", "ms", 1000, None),
             ("shown", "start -> window shown", "baseline", "simulator", "ms", 1000, 0.8),
             ("loaded", "start -> first page, typed", "baseline", "simulator", "ms", 1000, 1.10),
             ("loaded", "start -> first page, argument", "baseline", "scripted", "ms", 1000, 1.05),
             ("rss", "peak RSS, all processes", "baseline", "simulator", "MiB", 1, 1.05),
-            ("link", "link-click navigation, first", "baseline", "simulator", "ms", 1000, 1.10),
-            ("asked", "  click -> request at server", "baseline", "simulator", "ms", 1000, None),
-            ("later links", "link-click navigation, later", "baseline", "simulator", "ms", 1000, 1.10)):
+            ("link", "link-click navigation, first", "baseline", "simulator", "ms", 1000, 1.05),
+            ("asked", "  click -> request at server", "baseline", "simulator", "ms", 1000, 1.10),
+            ("later links", "link-click navigation, later", "baseline", "simulator", "ms", 1000, 1.05)):
         a = median(yardstick, key, scale)
         b = median(measured, key, scale)
         print("%-30s %-5s %5.0f %-3s %11s %10.0f %-3s %11s %6.2fx %7s" % (

@@ -15,6 +15,9 @@ from harness import (CUT_SHORT, DOWNLOADS, HOME_FIXTURES, LINK_COLOUR, LINK_STYL
                      files_under, sample_page, wait_until)
 
 ENGINE_FOLDER_PREFIX = "quorlane-engine-"
+# A run's private folders in the temp folder once its engine runs: the
+# engine's home, and the OpenGL driver's shader cache made before the window.
+RUN_FOLDERS = 2
 
 
 def send_file(handler, name, body):
@@ -104,8 +107,8 @@ class UserHomeTest(SimulatorTestCase):
         wait_until(lambda: [f for f in files_under(temp) if ".org.chromium." in f], 30, 0.2,
                    "the engine's temporary file of the download")
         engine_folders = [n for n in os.listdir(temp) if n.startswith(ENGINE_FOLDER_PREFIX)]
-        self.assertEqual(sorted(os.listdir(temp)), engine_folders)  # nothing outside the private folder
-        self.assertEqual(len(engine_folders), 1)
+        self.assertEqual(sorted(os.listdir(temp)), sorted(engine_folders))  # nothing outside the private folders
+        self.assertEqual(len(engine_folders), RUN_FOLDERS)
         self.session.app.send_signal(signal.SIGKILL)
         self.session.app.wait(15)
 
@@ -233,7 +236,7 @@ class SignalTest(SimulatorTestCase):
                 session.xdo("windowfocus", "--sync", session.window)
                 self.load_page_in(session, "/page")  # the engine runs, with its certificate store
                 engine_folders = [n for n in os.listdir(session.temp) if n.startswith(ENGINE_FOLDER_PREFIX)]
-                self.assertEqual(len(engine_folders), 1, os.listdir(session.temp))
+                self.assertEqual(len(engine_folders), RUN_FOLDERS, os.listdir(session.temp))
                 session.app.send_signal(number)
                 self.assertEqual(session.wait_exit(timeout=15), 0, session.output())
                 self.assertEqual(session.windows_named_like_the_title(), [])
@@ -282,11 +285,12 @@ class SignalTest(SimulatorTestCase):
         temp = self.session.temp
         self.go_to("/nothing")
         self.wait_for_requests("/nothing")
-        left = wait_until(lambda: [n for n in os.listdir(temp) if n.startswith(ENGINE_FOLDER_PREFIX)], 30, 0.2,
-                          "the engine's private folder")
+        left = wait_until(lambda: [n for n in os.listdir(temp) if n.startswith(ENGINE_FOLDER_PREFIX)]
+                          if len([n for n in os.listdir(temp) if n.startswith(ENGINE_FOLDER_PREFIX)]) == RUN_FOLDERS
+                          else None, 30, 0.2, "the run's private folders")
         self.session.app.send_signal(signal.SIGKILL)  # a crash: nothing is cleaned up
         self.session.app.wait(15)
-        self.assertEqual([n for n in os.listdir(temp) if n.startswith(ENGINE_FOLDER_PREFIX)], left)
+        self.assertEqual(sorted(n for n in os.listdir(temp) if n.startswith(ENGINE_FOLDER_PREFIX)), sorted(left))
 
         # Folders the next start must leave alone: one a live process holds,
         # one of another user's, one not the program's.
@@ -315,7 +319,7 @@ class SignalTest(SimulatorTestCase):
         wait_until(lambda: not (set(left) & set(os.listdir(temp))), 30, 0.2, "the crashed run's folder to go")
         now = set(os.listdir(temp))
         self.assertTrue(expected <= now, now)
-        self.assertEqual(len([n for n in now - expected if n.startswith(ENGINE_FOLDER_PREFIX)]), 1, now)
+        self.assertEqual(len([n for n in now - expected if n.startswith(ENGINE_FOLDER_PREFIX)]), RUN_FOLDERS, now)
         self.assertEqual(self.session.end(), 0)
         fcntl.flock(holder, fcntl.LOCK_UN)
         self.assertEqual(sorted(os.listdir(temp)), sorted(expected))
