@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
     // From here on the program makes what it must remove as it ends: a
     // signal that comes before it can end in order waits until it can.
     quorlane::HoldEndingSignals();
-    const quorlane::DriverShaderCache shaderCache;
+    quorlane::DriverShaderCache shaderCache;
     quorlane::PrepareProcessForApplication();
     // Qt and its engine read switches of their own from the arguments the
     // application object is given: it is given none, so that nothing on the
@@ -105,8 +105,10 @@ int main(int argc, char *argv[])
     QApplication application(qtArgc, qtArgv);
     QCoreApplication::setApplicationName(QStringLiteral("quorlane-simulator"));
     // The window is closed: the process ends with code 0 within two seconds.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit,
-                     [] { quorlane::EndProcessWithin(std::chrono::milliseconds(1500), 0); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&shaderCache] {
+        quorlane::EndProcessWithin(std::chrono::milliseconds(1500), 0);
+        shaderCache.Remove();
+    });
 
     // A signal closes the windows as the user would, then the loop ends.
     const quorlane::EndOnSignals endOnSignals([] {

@@ -23,9 +23,15 @@ public:
     DriverShaderCache(const DriverShaderCache &) = delete;
     DriverShaderCache &operator=(const DriverShaderCache &) = delete;
 
+    // Removes the folder now, with the driver's contexts still alive (they
+    // then neither find nor keep anything): the program's event loop has
+    // ended, and a shut-down cut short by its deadline leaves nothing.
+    void Remove();
+
 private:
     std::optional<QTemporaryDir> folder_;
     int ownerLock_ = -1; // held while the folder is in use
+    bool cacheNamed_ = false; // MESA_SHADER_CACHE_DIR names the folder
 };
 
 } // namespace quorlane

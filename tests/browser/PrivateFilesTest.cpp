@@ -13,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorlane {
@@ -286,6 +290,42 @@ TEST_F(DriverShaderCacheTest, TheCacheIsARunsOwnFolderRemovedAtItsEnd)
         EXPECT_TRUE(QFileInfo::exists(cache + QStringLiteral("/mesa_shader_cache/0f/compiled")));
     }
     EXPECT_FALSE(qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DIR"));
+    EXPECT_EQ(Names(temp.path()), std::set<std::string>{});
+}
+
+// The driver goes on writing from its own thread as the program ends: as
+// it does, making a folder for each file (never the folders above it).
+TEST_F(DriverShaderCacheTest, TheFolderGoesAtTheEndOfTheLoopThoughTheDriverGoesOnWriting)
+{
+    QTemporaryDir temp;
+    Set("TMPDIR", QFile::encodeName(temp.path()));
+    Set("MESA_SHADER_CACHE_DIR", QByteArray());
+    Set("MESA_SHADER_CACHE_DISABLE", QByteArray());
+    DriverShaderCache driverCache;
+    const QByteArray cache = QFile::encodeName(qEnvironmentVariable("MESA_SHADER_CACHE_DIR")) + "/mesa_shader_cache";
+    ASSERT_EQ(::mkdir(cache.constData(), 0700), 0);
+    std::atomic<bool> stop = false;
+    std::atomic<int> written = 0;
+    std::thread driver([&] {
+        for (int n = 0; !stop; ++n) {
+            const QByteArray folder = cache + "/" + QByteArray::number(n % 40, 16);
+            ::mkdir(folder.constData(), 0700);
+            const int fd = ::open((folder + "/" + QByteArray::number(n)).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                ++written;
+            }
+        }
+    });
+    while (written < 200)
+        std::this_thread::yield();
+    driverCache.Remove();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a write under way as it went has ended
+    const int writtenAfterRemoval = written;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    driver.join();
+    EXPECT_EQ(written, writtenAfterRemoval) << "the driver could write after the folder had gone";
     EXPECT_EQ(Names(temp.path()), std::set<std::string>{});
 }
 
