@@ -269,14 +269,20 @@ TEST_F(EngineHomeTest, ATempFolderThatCannotBeUsedGivesWayToTheSystems)
 // The driver's shader cache, kept for the run in a private folder of the
 // temp folder, as the engine's home is: gone afterwards, with the variable
 // that named it. What the user chose for it stays as it is.
-class DriverShaderCacheTest : public EnvironmentFixture {};
+class DriverShaderCacheTest : public EnvironmentFixture {
+protected:
+    DriverShaderCacheTest()
+    {
+        Set("TMPDIR", QFile::encodeName(temp.path()));
+        Set("MESA_SHADER_CACHE_DIR", QByteArray());
+        Set("MESA_SHADER_CACHE_DISABLE", QByteArray());
+    }
+
+    QTemporaryDir temp;
+};
 
 TEST_F(DriverShaderCacheTest, TheCacheIsARunsOwnFolderRemovedAtItsEnd)
 {
-    QTemporaryDir temp;
-    Set("TMPDIR", QFile::encodeName(temp.path()));
-    Set("MESA_SHADER_CACHE_DIR", QByteArray());
-    Set("MESA_SHADER_CACHE_DISABLE", QByteArray());
     QString cache;
     {
         const DriverShaderCache driverCache;
@@ -297,10 +303,6 @@ TEST_F(DriverShaderCacheTest, TheCacheIsARunsOwnFolderRemovedAtItsEnd)
 // it does, making a folder for each file (never the folders above it).
 TEST_F(DriverShaderCacheTest, TheFolderGoesAtTheEndOfTheLoopThoughTheDriverGoesOnWriting)
 {
-    QTemporaryDir temp;
-    Set("TMPDIR", QFile::encodeName(temp.path()));
-    Set("MESA_SHADER_CACHE_DIR", QByteArray());
-    Set("MESA_SHADER_CACHE_DISABLE", QByteArray());
     DriverShaderCache driverCache;
     const QByteArray cache = QFile::encodeName(qEnvironmentVariable("MESA_SHADER_CACHE_DIR")) + "/mesa_shader_cache";
     ASSERT_EQ(::mkdir(cache.constData(), 0700), 0);
@@ -337,8 +339,6 @@ TEST_F(DriverShaderCacheTest, WhatTheUserChoseForTheCacheIsKept)
     };
     for (const Case &c : {Case{"MESA_SHADER_CACHE_DISABLE", "true"}, Case{"MESA_SHADER_CACHE_DISABLE", "false"},
                           Case{"MESA_SHADER_CACHE_DIR", "/home/user/.cache/mesa"}}) {
-        QTemporaryDir temp;
-        Set("TMPDIR", QFile::encodeName(temp.path()));
         Set("MESA_SHADER_CACHE_DIR", QByteArray());
         Set("MESA_SHADER_CACHE_DISABLE", QByteArray());
         Set(c.variable, c.value);
