@@ -5,6 +5,7 @@
 #include "Startup.h"
 
 #include "browser/DriverShaderCache.h"
+#include "browser/DriverShaderCompile.h"
 #include "platform/Clock.h"
 #include "platform/Com.h"
 #include "platform/DesktopLinks.h"
@@ -96,6 +97,7 @@ int main(int argc, char *argv[])
     // signal that comes before it can end in order waits until it can.
     quorlane::HoldEndingSignals();
     quorlane::DriverShaderCache shaderCache;
+    quorlane::CompileDriverShadersQuickly();
     quorlane::PrepareProcessForApplication();
     // Qt and its engine read switches of their own from the arguments the
     // application object is given: it is given none, so that nothing on the

@@ -2,6 +2,7 @@
 // partial file, and the engine's private folder in the temp folder. Neither
 // may take or remove a file that is not the program's own.
 #include "browser/DriverShaderCache.h"
+#include "browser/DriverShaderCompile.h"
 #include "browser/EngineHome.h"
 #include "browser/EngineHomeOwner.h"
 #include "browser/PartialFiles.h"
@@ -348,6 +349,24 @@ TEST_F(DriverShaderCacheTest, WhatTheUserChoseForTheCacheIsKept)
             EXPECT_EQ(Names(temp.path()), std::set<std::string>{}) << c.variable << "=" << c.value;
         }
         EXPECT_EQ(qgetenv(c.variable), c.value) << c.variable;
+    }
+}
+
+class DriverShaderCompileTest : public EnvironmentFixture {};
+
+// The driver's switches are one variable: a user who has set it, even to
+// nothing, has chosen all of them.
+TEST_F(DriverShaderCompileTest, TheDriverSkipsItsOptimisationUnlessTheUserSetItsSwitches)
+{
+    struct Case {
+        QByteArray users;
+        QByteArray expected;
+    };
+    for (const Case &c : {Case{QByteArray(), "nopt"}, Case{"", ""}, Case{"no_brilinear", "no_brilinear"}}) {
+        Set("GALLIVM_PERF", c.users);
+        CompileDriverShadersQuickly();
+        EXPECT_TRUE(qEnvironmentVariableIsSet("GALLIVM_PERF")) << "user's: " << c.users.constData();
+        EXPECT_EQ(qgetenv("GALLIVM_PERF"), c.expected) << "user's: " << c.users.constData();
     }
 }
 
