@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Side-by-side benchmark of the simulator against a plain Qt window and a
 bare QWebEngineView.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The header block and the control's reading of header text: no parsed value
 // ever holds a CR or LF, a text never gives more headers than it has CR LF
 // ended lines, and a block whose XID and tag hold no line break gives at most

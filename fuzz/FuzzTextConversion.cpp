@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions between 8-bit and wide text, and the text form of variants:
 // wide text survives the trip through 8-bit text unchanged, 8-bit text is
 // stable after its first decoding, and only a null has no text form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ValidateXID accepts exactly the 12-character texts of 0-9 and A-F, and
 // refuses everything else with its one message.
 #include "core/Xid.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the benchmark (scripts/bench.sh) on Debian 13 (Qt 6.8), inside the
 # Debian 13 root that scripts/test-debian13.sh makes and keeps in
 # build-debian13/root (made here too when it is missing). The tree is copied

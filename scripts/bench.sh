@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Side-by-side benchmark: the simulator against a plain Qt window and a bare
 # QWebEngineView, under Xvfb, A B C A B C. Prints medians and ratios.
 # Usage: scripts/bench.sh [ROUNDS]

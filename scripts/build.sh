@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, configures the tree in build/ and builds the
 # targets given (everything when none is given).
 set -euo pipefail

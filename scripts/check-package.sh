@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the given .deb with its dependencies, starts the installed program
 # under Xvfb, checks that its window appears, and removes the package again.
 set -euo pipefail

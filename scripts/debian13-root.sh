@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that work in the Debian 13 root (Qt 6.8) kept in
 # build-debian13/root: makes the root with debootstrap the first time
 # (installing debootstrap when it is missing), mounts /proc, /sys, /dev and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang (build-fuzz/) and runs each for a
 # while (60 seconds unless given). A crash leaves its input in fuzz/crashes/.
 # Usage: scripts/fuzz.sh [SECONDS]

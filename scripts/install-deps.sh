@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the simulator needs to build, run and be tested.
 # Idempotent: when everything is present it returns at once without touching apt.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes docs/screenshot.png: the simulator under Xvfb with a page loaded that
 shows the headers it received. Run through scripts/screenshot.sh."""
 import html

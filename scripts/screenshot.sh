@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the simulator and makes docs/screenshot.png of its window, under Xvfb,
 # with a page loaded from a loopback server.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The soak run: 500 top-level navigations in one session (GO and link clicks
 # alternating) on the real engine; prints the main process's RSS growth.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the simulator and starts it on this desktop, with the arguments given
 # (scripts/start.sh --xid 0123456789AB http://127.0.0.1:8080/; --help lists them).
 set -euo pipefail

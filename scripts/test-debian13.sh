@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the whole test command (scripts/test.sh) on Debian 13 (Qt 6.8) as a
 # second test platform, inside a Debian 13 root kept in build-debian13/root.
 # The first run makes the root with debootstrap (installing debootstrap when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline the benchmark compares the simulator with: a bare
 // QWebEngineView in a window with an address box above nothing else, no
 // interception. Enter in the box loads the address, as GO does. An address

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark's yardstick for start-up: a plain Qt window with one button,
 // the size of the simulator's window, and no browser engine.
 #include <QApplication>

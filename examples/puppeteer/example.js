@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the Quorlane Simulator with Puppeteer, through the developer tools
 // it serves on 127.0.0.1. The script starts the simulator as a handset of one
 // subscriber, follows a link on the first page, reads the page it lands on,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start-up with a main window that cannot be created, for the
 // end-to-end check of the failure box as the window system shows it.
 #include "app/Startup.h"

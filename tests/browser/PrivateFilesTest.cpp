@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files the program makes for itself next to the user's: a download's
 // partial file, and the engine's private folder in the temp folder. Neither
 // may take or remove a file that is not the program's own.

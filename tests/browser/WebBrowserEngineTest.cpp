@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser control on the real engine against a loopback server: what
 // reaches the wire for each kind of navigation.
 #include "EngineFixture.h"

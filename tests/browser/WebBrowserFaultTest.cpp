@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults of the network and the engine: each ends in the engine's own error
 // page or a clear error, never a crash, a hang or a request without the block.
 #include "EngineFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every page the pane shows for its top-level document was requested with
 // the block of that moment, whatever the cache, a service worker or a
 // speculative fetch holds; what a page submits goes out as the page says.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A navigation ends where the engine commits its page, not where the page
 // stops loading. A page that moves on by itself while it still loads (an
 // image that streams, one that never ends) makes a navigation of its own,

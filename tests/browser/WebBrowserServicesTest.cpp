@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What real services do in the pane: new windows, same-page address changes,
 // downloads, logins, certificate warnings and permission requests, each on
 // the real engine against a loopback server, with the identity rules kept.

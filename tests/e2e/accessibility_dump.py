@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the simulator's widget tree, as assistive technology sees it, as JSON.
 
 Run in the session's D-Bus environment. Output: {"found": bool, "nodes": [...]}

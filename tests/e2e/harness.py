@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the built simulator in its own X server and drives it as a person would.
 
 Each Session starts Xvfb, a private D-Bus session with the accessibility bus,

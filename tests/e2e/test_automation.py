@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The Puppeteer example in examples/puppeteer, which starts the simulator
 with --xid and --remote-debugging-port: the link it follows and the page it
 opens go out as the pane's own, with the subscriber's id, and what it reads

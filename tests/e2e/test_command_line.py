@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The command line: the subscriber, the language, the pane's size and an
 address given at the start, the developer tools' port, bad arguments refused
 before anything starts; and the window on a desktop at 100 % and at 200 %."""

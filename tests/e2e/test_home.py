@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The user's own home stays the user's: a file saved under `~` lands there,
 links for the desktop reach its handler with the user's environment, closing
 during a download and the signals a session sends end the program as a close

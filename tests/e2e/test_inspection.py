@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The engine's developer tools on the pane (QTWEBENGINE_REMOTE_DEBUGGING):
 the pane's page is listed, and what the tools fetch for themselves never
 carries the subscriber's id, while a navigation they start is the pane's own."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Navigations as a person makes them, checked on the wire."""
 import unittest
 

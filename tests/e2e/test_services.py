@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What real services ask of the user, answered with real keys: a login, a
 certificate warning, a file to save. The identity rules hold on every request,
 and HOME stays empty (the HTTPS visit included)."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up as a person meets it: typing at once, and a start-up that fails."""
 import os
 import shutil

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The window as a person handles it: sizing the pane, closing mid-load."""
 import threading
 import time

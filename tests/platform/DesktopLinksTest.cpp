@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links the engine hands to the desktop go to the desktop's handler with the
 // environment the program was started with and none of its open files;
 // schemes that name local programs or files are refused; a missing or

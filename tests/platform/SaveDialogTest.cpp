@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save dialog in the user's home while the process's HOME names another
 // folder (the engine's private one): `~` and the sidebar's home entry.
 #include "platform/SaveDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 500 top-level navigations in one run, GO and link clicks alternating: every
 // request carries the block and the main process does not grow.
 #include "../browser/EngineFixture.h"

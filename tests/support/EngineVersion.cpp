@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the Qt and browser engine versions the tests run against.
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 

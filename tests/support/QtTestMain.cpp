@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry for suites that need a QApplication: runs it on the offscreen
 // platform unless a display is chosen, with the engine's sandbox off (tests
 // run as root in CI) and no shader cache written under HOME.

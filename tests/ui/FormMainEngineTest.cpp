@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole window with the real engine against a loopback server: what the
 // controls send, history stepping and completion, as a person would use them.
 #include "FormFixture.h"

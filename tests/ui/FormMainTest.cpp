@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on the offscreen platform: its controls, layout, read-out,
 // XID button, error display and keyboard entry.
 #include "FormFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Back and Forward as real push buttons over a scripted control, switched as
 // the window switches them: the enable rules of the state table, with clicks
 // that a disabled button ignores.
