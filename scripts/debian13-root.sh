@@ -14,13 +14,17 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "$(basename "$0") makes and enters a Debian 13 root: run it as root." >&2
   exit 1
 fi
-for tool in debootstrap rsync npm; do
-  if ! command -v "$tool" >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap rsync nodejs npm
-    break
-  fi
+# Only what is missing: a Node.js from elsewhere brings its own npm, which
+# Debian's npm package would conflict with.
+missing_tools=()
+for tool in debootstrap rsync; do
+  command -v "$tool" >/dev/null || missing_tools+=("$tool")
 done
+command -v npm >/dev/null || missing_tools+=(nodejs npm)
+if [ ${#missing_tools[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing_tools[@]}"
+fi
 
 mounted=()
 unmount_all() {
