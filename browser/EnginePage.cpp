@@ -1,17 +1,68 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EnginePage.h"
 
-namespace quorlane {
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineUrlRequestInterceptor>
 
-EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent, NavigationQuestion acceptNavigation)
+namespace quorlane {
+namespace {
+
+// The engine asks a page's own interceptor about each request of that page
+// (after the profile's, which sees the requests of no page too).
+class PageRequestInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    PageRequestInterceptor(EnginePage &page, EnginePage::RequestTreatment treat)
+        : QWebEngineUrlRequestInterceptor(&page)
+        , page_(page)
+        , treat_(std::move(treat))
+    {
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override { treat_(page_, info); }
+
+private:
+    EnginePage &page_;
+    EnginePage::RequestTreatment treat_;
+};
+
+} // namespace
+
+EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent, NavigationQuestion acceptNavigation,
+                       RequestTreatment treatRequest)
     : QWebEnginePage(profile, parent)
     , acceptNavigation_(std::move(acceptNavigation))
 {
+    interceptor_ = new PageRequestInterceptor(*this, std::move(treatRequest));
+    setUrlRequestInterceptor(interceptor_);
+}
+
+// The engine's contents replace the page's own, and with them the place
+// where the page's interceptor was set.
+void EnginePage::OpenNewWindowHere(QWebEngineNewWindowRequest &request)
+{
+    request.openIn(this);
+    setUrlRequestInterceptor(interceptor_);
 }
 
 bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     return acceptNavigation_(*this, url, type, isMainFrame);
+}
+
+void EnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    if (!outOfSight_)
+        QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+}
+
+bool EnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    return !outOfSight_ && QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+}
+
+bool EnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                                  QString *result)
+{
+    return !outOfSight_ && QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
 }
 
 bool FollowsNewWindowRequest(const QUrl &url, bool userInitiated)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PageRequests.h"
 
+#include "EnginePage.h"
+
 #include "platform/CertificateQuestion.h"
 #include "platform/LoginDialog.h"
 #include "platform/PermissionQuestion.h"
@@ -66,7 +68,7 @@ QString FeatureDescription(int feature)
 
 } // namespace
 
-PageRequests::PageRequests(QWebEnginePage &page, const BrowserDialogs &dialogs)
+PageRequests::PageRequests(EnginePage &page, const BrowserDialogs &dialogs)
     : QObject(&page)
     , page_(page)
     , dialogs_(dialogs)
@@ -84,7 +86,7 @@ PageRequests::PageRequests(QWebEnginePage &page, const BrowserDialogs &dialogs)
     connect(&page, &QWebEnginePage::permissionRequested, this, [this](QWebEnginePermission permission) {
         QTimer::singleShot(0, this, [this, permission]() mutable {
             const QString origin = OriginText(permission.origin());
-            if (AskPermission(origin, FeatureDescription(static_cast<int>(permission.permissionType()))))
+            if (!page_.OutOfSight() && AskPermission(origin, FeatureDescription(static_cast<int>(permission.permissionType()))))
                 permission.grant();
             else
                 permission.deny();
@@ -94,7 +96,7 @@ PageRequests::PageRequests(QWebEnginePage &page, const BrowserDialogs &dialogs)
     connect(&page, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl &origin, QWebEnginePage::Feature feature) {
                 QTimer::singleShot(0, this, [this, origin, feature] {
-                    const bool allow = AskPermission(OriginText(origin), FeatureDescription(static_cast<int>(feature)));
+                    const bool allow = !page_.OutOfSight() && AskPermission(OriginText(origin), FeatureDescription(static_cast<int>(feature)));
                     page_.setFeaturePermission(origin, feature,
                                                allow ? QWebEnginePage::PermissionGrantedByUser
                                                      : QWebEnginePage::PermissionDeniedByUser);
@@ -108,7 +110,8 @@ PageRequests::PageRequests(QWebEnginePage &page, const BrowserDialogs &dialogs)
 // own 401 or 407 page.
 void PageRequests::AskCredentials(const QString &host, QAuthenticator &authenticator, bool proxy)
 {
-    const auto answer = dialogs_.login->Ask(host, authenticator.realm(), proxy);
+    const auto answer =
+        page_.OutOfSight() ? std::nullopt : dialogs_.login->Ask(host, authenticator.realm(), proxy);
     if (!answer) {
         authenticator = QAuthenticator();
         return;
@@ -123,6 +126,10 @@ void PageRequests::AskAboutCertificate(QWebEngineCertificateError error)
 {
     if (!error.isOverridable())
         return; // the engine shows its own error page
+    if (page_.OutOfSight()) {
+        error.rejectCertificate();
+        return;
+    }
     const QString key = CertificateKey(error);
     if (acceptedCertificates_.contains(key)) {
         error.acceptCertificate();

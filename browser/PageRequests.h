@@ -12,19 +12,21 @@
 #include <deque>
 
 class QAuthenticator;
-class QWebEnginePage;
 
 namespace quorlane {
+
+class EnginePage;
 
 // Answers what a page asks of the user: a login for a server or a proxy, a
 // certificate the engine does not trust, a feature such as the location.
 // Certificates accepted and permissions given or refused hold for this run
 // only: they live in memory, never on disk. A refused certificate is asked
-// about again at the next visit: only a Yes is kept.
+// about again at the next visit: only a Yes is kept. A page out of sight asks
+// nothing: it is answered as a closed tab would be, with a refusal.
 class PageRequests : public QObject {
     Q_OBJECT
 public:
-    PageRequests(QWebEnginePage &page, const BrowserDialogs &dialogs);
+    PageRequests(EnginePage &page, const BrowserDialogs &dialogs);
 
 private:
     void AskCredentials(const QString &host, QAuthenticator &authenticator, bool proxy);
@@ -33,7 +35,7 @@ private:
     void AskNextCertificateQuestion();
     bool AskPermission(const QString &origin, const QString &feature);
 
-    QWebEnginePage &page_;
+    EnginePage &page_;
     const BrowserDialogs &dialogs_;
     // The errors waiting for the user, one question per host and certificate,
     // asked in turn; errors that arrive while their question is open join it.

@@ -45,8 +45,12 @@ QString ToQString(const WideString &text) { return QString::fromStdU16String(tex
 WideString ToWide(const QString &text) { return text.toStdU16String(); }
 
 // The engine announces "http://host:port" as "http://host:port/".
-bool SameAddress(const QUrl &a, const QUrl &b)
+bool SameAddress(QUrl a, QUrl b)
 {
+    for (QUrl *url : {&a, &b}) {
+        if (url->path().isEmpty())
+            url->setPath(QStringLiteral("/"));
+    }
     const auto options = QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
     return a.adjusted(options) == b.adjusted(options);
 }
@@ -57,6 +61,17 @@ bool SameResource(const QUrl &requested, const QUrl &announced)
 {
     const auto options = QUrl::RemoveFragment | QUrl::RemoveUserInfo;
     return requested.adjusted(options) == announced.adjusted(options);
+}
+
+// A load that the engine carries out within the page shown, with no
+// request and no announcement: a javascript: address, or a GET that changes
+// only the #fragment of the page's address.
+bool StaysInThePage(const QUrl &target, const QUrl &shown, bool post)
+{
+    if (target.scheme() == u"javascript")
+        return true;
+    return !post && target.hasFragment()
+        && target.adjusted(QUrl::RemoveFragment) == shown.adjusted(QUrl::RemoveFragment);
 }
 
 QUrl AddressFromText(const WideString &text)
@@ -83,13 +98,17 @@ QByteArray PostBody(const Variant &value)
 
 } // namespace
 
-class PaneRequestInterceptor : public QWebEngineUrlRequestInterceptor {
+// Sees every request first, those of no page too (a service worker's
+// script, a download the engine resumes): what is refused is refused here.
+// Whatever it leaves untouched goes on to its page's own interceptor.
+class ProfileRequestInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    PaneRequestInterceptor(TWebBrowser &owner) : QWebEngineUrlRequestInterceptor(&owner), owner_(owner) {}
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override { owner_.TreatRequest(info); }
-
-private:
-    TWebBrowser &owner_;
+    explicit ProfileRequestInterceptor(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (DecideRequest(FactsOf(info)) == RequestTreatment::Refuse)
+            info.block(true);
+    }
 };
 
 // The dialogs the user sees, unless others are put in their place.
@@ -135,14 +154,7 @@ TWebBrowser::~TWebBrowser()
     // it reports through are still here.
     OnBeforeNavigate2 = nullptr;
     OnNavigateComplete2 = nullptr;
-    delete view_;
-    delete page_;
-    for (const std::vector<PaneWindow> *windows : {&openers_, &spent_}) {
-        for (const PaneWindow &window : *windows) {
-            delete window.view;
-            delete window.page;
-        }
-    }
+    windows_.reset();
     delete profile_;
 }
 
@@ -176,30 +188,32 @@ void TWebBrowser::EnsureEngine()
 
     // On the profile, which is the pane's alone: it also sees the requests
     // no page makes (a service worker's script, its fetches).
-    interceptor_ = new PaneRequestInterceptor(*this);
+    interceptor_ = new ProfileRequestInterceptor(this);
     profile_->setUrlRequestInterceptor(interceptor_);
     new Downloads(*profile_, dialogs_, downloadsFolder);
     // After the downloads' own handler: the download has been answered.
-    connect(profile_, &QWebEngineProfile::downloadRequested, this, &TWebBrowser::EndSpentWindow);
+    connect(profile_, &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest *download) { windows_->DownloadAnswered(download->page()); });
     page_ = MakePage();
+    windows_ = std::make_unique<PaneWindows>(*this, [this](const PaneWindows::Window &window) { Show(window); });
+    windows_->SetFirst({page_, view_});
     WarmUpFramesAfterFirstLoad(*page_);
 }
 
-// What the pane hears from a page, it hears from the page it shows: a page
-// out of sight (one that opened the page shown) moves nowhere and opens
-// nothing until the user returns to it.
+// What the pane hears from a page, it hears from the page it shows. A page
+// out of sight moves only when the window it opened moves it, and opens
+// nothing.
 EnginePage *TWebBrowser::MakePage()
 {
-    auto *page = new EnginePage(profile_, this,
-                                [this](QWebEnginePage &asking, const QUrl &url, QWebEnginePage::NavigationType type,
-                                       bool isMainFrame) {
-                                    return &asking == page_ && AcceptNavigation(url, type, isMainFrame);
-                                });
+    auto *page = new EnginePage(
+        profile_, this,
+        [this](EnginePage &asking, const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+            return AcceptNavigation(asking, url, type, isMainFrame);
+        },
+        [this](EnginePage &asking, QWebEngineUrlRequestInfo &info) { TreatRequest(asking, info); });
     new PageRequests(*page, dialogs_);
-    connect(page, &QWebEnginePage::loadingChanged, this, [this, page](const QWebEngineLoadingInfo &info) {
-        if (page == page_)
-            ReportLoading(info);
-    });
+    connect(page, &QWebEnginePage::loadingChanged, this,
+            [this, page](const QWebEngineLoadingInfo &info) { ReportLoading(*page, info); });
     connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl &url) {
         if (page == page_)
             ReportAddressChange(url);
@@ -214,81 +228,68 @@ EnginePage *TWebBrowser::MakePage()
             OpenNewWindow(request);
     });
     connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] {
-        if (page == page_ && !openers_.empty())
-            ReturnToOpener();
+        if (page == page_ && windows_->HasOpener())
+            ReturnToOpener(MadeNoPage(*page) ? PaneWindows::Leaving::Abandoned : PaneWindows::Leaving::Closed);
     });
     return page;
 }
 
 // The engine makes the new window's contents and starts its navigation in
 // them, as the page asked: a form's method and body, the referrer its policy
-// allows. The pane takes those contents as its page.
+// allows. The pane takes those contents as its page. A link for another app
+// goes where the plain link goes; what the pane cannot show as a page of its
+// own is refused with a message.
 void TWebBrowser::OpenNewWindow(QWebEngineNewWindowRequest &request)
 {
-    if (!FollowsNewWindowRequest(request.requestedUrl(), request.isUserInitiated()))
+    const QUrl url = request.requestedUrl();
+    if (request.isUserInitiated() && url.isValid() && !LoadedByEngine(url)) {
+        if (dialogs_.links)
+            dialogs_.links->Open(url);
         return;
-    // Each window has a view of its own: the opener's stays as it was,
-    // drawn and ready, for the user's return.
+    }
+    if (request.isUserInitiated() && (url.scheme() == u"data" || url.scheme() == u"blob")) {
+        ReportException(*dialogs_.errors,
+                        tr("The page asked to open a %1: address in a new window; the pane opens only web pages there")
+                            .arg(url.scheme())
+                            .toStdString(),
+                        ReportTiming::Later);
+        return;
+    }
+    if (!FollowsNewWindowRequest(url, request.isUserInitiated()))
+        return;
     EnginePage *opened = MakePage();
-    auto *view = new PaneView(this);
-    view->hide();
-    view->SetPage(opened);
-    layout()->addWidget(view);
-    openers_.push_back({page_, view_});
-    Show({opened, view});
+    windows_->Open(opened);
     // Its navigation is under way from now on: the address it shows while
     // loading is not a completed one.
-    loadInProgress_ = true;
-    request.openIn(opened);
+    opened->loadInProgress = true;
+    opened->OpenNewWindowHere(request);
+    windows_->RestOpener();
 }
 
-bool TWebBrowser::ShowsAWindowThatMadeNoPage()
+// A window whose navigation ended without a page of its own: a download,
+// a 204, an error before the commit, a stop.
+bool TWebBrowser::MadeNoPage(EnginePage &page) const
 {
-    if (openers_.empty() || loadInProgress_)
-        return false;
-    const QUrl shown = LastCommittedEntry(*page_).url;
+    const QUrl shown = LastCommittedEntry(page).url;
     return shown.isEmpty() || shown.scheme() == u"about";
 }
 
-void TWebBrowser::ReturnToOpener()
+void TWebBrowser::ReturnToOpener(PaneWindows::Leaving how)
 {
-    const PaneWindow closing{page_, view_};
-    const PaneWindow opener = openers_.back();
-    openers_.pop_back();
-    Show(opener);
-    if (LastCommittedEntry(*closing.page).url.isEmpty()) {
-        // A window whose navigation became a download hands the file to the
-        // engine's download only now: it goes once that has been answered.
-        spent_.push_back(closing);
-    } else {
-        closing.view->deleteLater();
-        closing.page->deleteLater();
-    }
-    RaiseNavigateComplete(opener.page->url());
+    windows_->ReturnToOpener(how);
+    RaiseNavigateComplete(page_->url());
 }
 
-void TWebBrowser::EndSpentWindow(QWebEngineDownloadRequest *download)
-{
-    const auto spent = std::find_if(spent_.begin(), spent_.end(),
-                                    [download](const PaneWindow &w) { return w.page == download->page(); });
-    if (spent == spent_.end())
-        return;
-    spent->view->deleteLater();
-    spent->page->deleteLater();
-    spent_.erase(spent);
-}
-
-// What was under way belongs to the window shown before; the keyboard
+// What was under way in the window shown before stays with it; the keyboard
 // focus, if the pane had it, goes with the pane.
-void TWebBrowser::Show(const PaneWindow &window)
+void TWebBrowser::Show(const PaneWindows::Window &window)
 {
     const QWidget *focused = QApplication::focusWidget();
     const bool paneHadFocus = focused && (focused == view_ || view_->isAncestorOf(focused));
     view_->hide();
     page_ = window.page;
     view_ = window.view;
-    topLevel_.reset();
-    loadInProgress_ = false;
+    typedNavigation_.reset();
     ShowStoppedPage(false);
     pageInView_ = true;
     view_->show();
@@ -393,18 +394,29 @@ HRESULT TWebBrowser::Reissue(const WideString &URL, Variant &Flags, Variant &Tar
 HRESULT TWebBrowser::GoBack()
 {
     EnsureEngine();
-    if (!page_->history()->canGoBack() && !openers_.empty()) {
+    if (!page_->history()->canGoBack() && windows_->HasOpener()) {
         errorDescription_.clear();
-        ReturnToOpener();
+        ReturnToOpener(!MadeNoPage(*page_)      ? PaneWindows::Leaving::ByBack
+                       : page_->loadInProgress ? PaneWindows::Leaving::Abandoned
+                                               : PaneWindows::Leaving::MadeNoPage);
         return kS_OK;
     }
     return StepHistory(QWebEnginePage::Back, page_->history()->canGoBack(),
                        QStringLiteral("There is no earlier page in the history"));
 }
 
+// Forward from a page the user returned to from a new window goes to that
+// window again, never into a branch of the history from before it.
 HRESULT TWebBrowser::GoForward()
 {
     EnsureEngine();
+    if (windows_->ForwardIsCutAtReturn()) {
+        errorDescription_.clear();
+        if (!windows_->CanGoForwardToWindow())
+            return Fail(kE_FAIL, QStringLiteral("The window that was there has ended"));
+        windows_->ForwardToWindow();
+        return kS_OK;
+    }
     return StepHistory(QWebEnginePage::Forward, page_->history()->canGoForward(),
                        QStringLiteral("There is no later page in the history"));
 }
@@ -431,8 +443,14 @@ HRESULT TWebBrowser::Stop()
     return kS_OK;
 }
 
-bool TWebBrowser::AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
+bool TWebBrowser::AcceptNavigation(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type,
+                                   bool isMainFrame)
 {
+    // Out of sight, only the window under the one shown may move, and only
+    // as the shown one moves it (it is frozen: it cannot move by itself).
+    const bool shown = &page == page_;
+    if (!shown && !windows_->IsOpenerOfShown(page))
+        return false;
     // A link the engine does not load is handed to Qt's desktop services
     // once this question is answered yes, and only where the engine allows
     // it (a user's click, a frame's sandbox): the program's handler is put
@@ -452,25 +470,38 @@ bool TWebBrowser::AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationTy
     // script or a refresh moving the page) the same type. A server's is a
     // hop of the navigation whose request is out and whose page is not yet
     // committed, and keeps its block; a page's is a navigation of its own.
-    if (IsServerRedirectHop(type)) {
-        topLevel_->awaitedUrl = url;
+    if (page.backFromRest && type == QWebEnginePage::NavigationTypeReload) {
+        // The engine's load of a page it had let go of prefers its cache
+        // over the server: a reload of the user's asks the server instead.
+        page.backFromRest = false;
+        QMetaObject::invokeMethod(
+            &page, [&page] { page.triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);
+        return false;
+    }
+    if (IsServerRedirectHop(page, type)) {
+        page.navigation->awaitedUrl = url;
         return true;
     }
-    const std::optional<WideString> headers = AnnounceTopLevel(url, type);
+    const std::optional<WideString> headers = AnnounceTopLevel(page, url, type);
     if (!headers)
         return false;
-    AwaitTopLevelRequest(url, type, *headers);
+    AwaitTopLevelRequest(page, url, type, *headers);
+    if (!shown)
+        page.setLifecycleState(QWebEnginePage::LifecycleState::Active); // it rests again once loaded
     return true;
 }
 
 // Raises the before-navigation event for a top-level navigation; the
 // headers it is to carry, or nothing when a handler cancelled it.
-std::optional<WideString> TWebBrowser::AnnounceTopLevel(const QUrl &url, QWebEnginePage::NavigationType type)
+std::optional<WideString> TWebBrowser::AnnounceTopLevel(EnginePage &page, const QUrl &url,
+                                                        QWebEnginePage::NavigationType type)
 {
     Variant URL(ToWide(url.toString())), Flags, TargetFrameName, PostData, Headers;
-    if (type == QWebEnginePage::NavigationTypeTyped && typedNavigationHeaders_) {
-        Headers = *typedNavigationHeaders_;
-        typedNavigationHeaders_.reset();
+    if (&page == page_ && typedNavigation_) {
+        if (type == QWebEnginePage::NavigationTypeTyped && SameAddress(url.adjusted(QUrl::RemoveFragment),
+                                                                       typedNavigation_->url.adjusted(QUrl::RemoveFragment)))
+            Headers = typedNavigation_->headers;
+        typedNavigation_.reset();
     }
     VARIANT_BOOL Cancel = kVariantFalse;
     Announcement announcement;
@@ -488,20 +519,22 @@ std::optional<WideString> TWebBrowser::AnnounceTopLevel(const QUrl &url, QWebEng
     return TextOrNothing(Headers);
 }
 
-bool TWebBrowser::IsServerRedirectHop(QWebEnginePage::NavigationType type) const
+bool TWebBrowser::IsServerRedirectHop(EnginePage &page, QWebEnginePage::NavigationType type) const
 {
-    const bool underWay = topLevel_ && topLevel_->requestSent && !topLevel_->finished;
+    const auto &navigation = page.navigation;
+    const bool underWay = navigation && navigation->requestSent && !navigation->finished;
     return IsRedirectHopOfNavigationUnderWay(
         {.redirectTyped = type == QWebEnginePage::NavigationTypeRedirect,
          .requestOutAndLoadGoingOn = underWay,
-         .committedSinceRequest = underWay && LastCommittedEntry(*page_) != topLevel_->shownWhenSent});
+         .committedSinceRequest = underWay && LastCommittedEntry(page) != navigation->shownWhenSent});
 }
 
-void TWebBrowser::AwaitTopLevelRequest(const QUrl &url, QWebEnginePage::NavigationType type, const WideString &headers)
+void TWebBrowser::AwaitTopLevelRequest(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type,
+                                       const WideString &headers)
 {
-    topLevel_ = TopLevelNavigation{.block = ParseHeaderLines(NarrowFromWide(headers)),
-                                   .awaitedUrl = url,
-                                   .startedByPageRedirect = type == QWebEnginePage::NavigationTypeRedirect};
+    page.navigation = TopLevelNavigation{.block = ParseHeaderLines(NarrowFromWide(headers)),
+                                         .awaitedUrl = url,
+                                         .startedByPageRedirect = type == QWebEnginePage::NavigationTypeRedirect};
 }
 
 void TWebBrowser::RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDisp, Variant &URL, Variant &Flags,
@@ -526,7 +559,9 @@ void TWebBrowser::RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDi
 void TWebBrowser::StartNavigation(const QUrl &target, const WideString &headers, const QByteArray &postData)
 {
     ShowPageInView();
-    typedNavigationHeaders_ = headers;
+    typedNavigation_.reset();
+    if (!StaysInThePage(target, page_->url(), !postData.isEmpty()))
+        typedNavigation_ = TypedNavigation{target, headers};
     UrlHistory::Instance().Add(UrlHistory::Typed, target.toString());
     if (postData.isEmpty()) {
         page_->load(target);
@@ -537,14 +572,15 @@ void TWebBrowser::StartNavigation(const QUrl &target, const WideString &headers,
     page_->load(request);
 }
 
-void TWebBrowser::TreatRequest(QWebEngineUrlRequestInfo &info)
+void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
 {
     RequestFacts facts = FactsOf(info);
+    auto &navigation = page.navigation;
     const bool topLevelDocument = facts.resourceType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-    if (topLevelDocument && topLevel_ && !topLevel_->awaitedUrl.isEmpty()
-        && SameResource(info.requestUrl(), topLevel_->awaitedUrl)) {
+    if (topLevelDocument && navigation && !navigation->awaitedUrl.isEmpty()
+        && SameResource(info.requestUrl(), navigation->awaitedUrl)) {
         facts.awaited = true;
-        facts.awaitedIsPageRedirect = topLevel_->startedByPageRedirect;
+        facts.awaitedIsPageRedirect = navigation->startedByPageRedirect;
     }
     switch (DecideRequest(facts)) {
     case RequestTreatment::PassUntouched:
@@ -553,8 +589,8 @@ void TWebBrowser::TreatRequest(QWebEngineUrlRequestInfo &info)
         info.block(true);
         return;
     case RequestTreatment::AnnounceFirst:
-        if (const auto headers = AnnounceTopLevel(info.requestUrl(), QWebEnginePage::NavigationTypeRedirect)) {
-            AwaitTopLevelRequest(info.requestUrl(), QWebEnginePage::NavigationTypeRedirect, *headers);
+        if (const auto headers = AnnounceTopLevel(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect)) {
+            AwaitTopLevelRequest(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect, *headers);
         } else {
             info.block(true);
             return;
@@ -563,16 +599,16 @@ void TWebBrowser::TreatRequest(QWebEngineUrlRequestInfo &info)
     case RequestTreatment::AddBlockAndAskServer:
         break;
     }
-    topLevel_->awaitedUrl.clear();
-    if (!topLevel_->requestSent)
-        topLevel_->shownWhenSent = LastCommittedEntry(*page_);
-    topLevel_->requestSent = true;
-    AddBlock(info);
+    navigation->awaitedUrl.clear();
+    if (!navigation->requestSent)
+        navigation->shownWhenSent = LastCommittedEntry(page);
+    navigation->requestSent = true;
+    AddBlock(*navigation, info);
 }
 
-void TWebBrowser::AddBlock(QWebEngineUrlRequestInfo &info) const
+void TWebBrowser::AddBlock(const TopLevelNavigation &navigation, QWebEngineUrlRequestInfo &info)
 {
-    for (const HeaderField &field : topLevel_->block)
+    for (const HeaderField &field : navigation.block)
         info.setHttpHeader(QByteArray::fromStdString(field.name), QByteArray::fromStdString(field.value));
     // What the cache holds may have been made for another subscriber, or
     // fetched by a frame without the block: the revalidation a reload
@@ -580,20 +616,26 @@ void TWebBrowser::AddBlock(QWebEngineUrlRequestInfo &info) const
     info.setHttpHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=0"));
 }
 
-void TWebBrowser::ReportLoading(const QWebEngineLoadingInfo &info)
+void TWebBrowser::ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &info)
 {
     const auto status = info.status();
-    loadInProgress_ = status == QWebEngineLoadingInfo::LoadStartedStatus;
-    if (loadInProgress_)
+    page.loadInProgress = status == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (!page.loadInProgress && page.navigation)
+        page.navigation->finished = true;
+    if (&page != page_) {
+        // A kept window's navigation, which the window shown started.
+        windows_->RestIfKept(page);
+        return;
+    }
+    if (page.loadInProgress)
         ShowStoppedPage(false);
-    if (!loadInProgress_ && topLevel_)
-        topLevel_->finished = true;
-    if (!loadInProgress_ && ShowsAWindowThatMadeNoPage()) {
+    if (!page.loadInProgress && windows_->HasOpener() && MadeNoPage(page)) {
         // Its navigation became a download, or was answered with no page:
-        // back to the page the user asked from, as a browser closes the window.
-        QTimer::singleShot(0, this, [this] {
-            if (ShowsAWindowThatMadeNoPage())
-                ReturnToOpener();
+        // the window ends, back to the page the user asked from, as a
+        // browser closes the window.
+        QTimer::singleShot(0, this, [this, ended = QPointer<EnginePage>(&page)] {
+            if (ended && ended == page_ && !page_->loadInProgress && windows_->HasOpener() && MadeNoPage(*page_))
+                ReturnToOpener(PaneWindows::Leaving::MadeNoPage);
         });
         return;
     }
@@ -609,7 +651,7 @@ void TWebBrowser::ReportLoading(const QWebEngineLoadingInfo &info)
 // follows as after any completed navigation.
 void TWebBrowser::ReportAddressChange(const QUrl &url)
 {
-    if (loadInProgress_ || url == reportedUrl_ || url.isEmpty())
+    if (page_->loadInProgress || url == reportedUrl_ || url.isEmpty())
         return;
     RaiseNavigateComplete(url);
 }

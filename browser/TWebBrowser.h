@@ -4,6 +4,8 @@
 #include "BrowserDialogs.h"
 #include "CommittedEntry.h"
 #include "HeaderLines.h"
+#include "PaneWindows.h"
+#include "TopLevelNavigation.h"
 #include "WebBrowserInterface.h"
 
 #include <QUrl>
@@ -22,6 +24,7 @@ class QWebEngineView;
 
 namespace quorlane {
 
+class EnginePage;
 class PaneView;
 
 // The browser pane: a Qt WebEngine view on a private, off-the-record profile,
@@ -41,8 +44,10 @@ class PaneView;
 // Shift, Ctrl or the middle button, window.open in a click's handler) is
 // opened by the engine itself, with the method, body and referrer it chose,
 // and shown in the pane; its navigation is announced like any other. The
-// page that opened it is kept, still, out of sight: Back from the new page's
-// first entry, or its own window.close(), returns to it as it was.
+// page that opened it is kept out of sight (PaneWindows says how, and for how
+// long): Back from the new page's first entry, or its own window.close(),
+// returns to it. Requests are put to the decision first by the profile's
+// interceptor (those of no page too), then by their page's own.
 //
 // The engine behind the pane (profile, page) starts once the pane has first
 // been painted, so the window shows without waiting for it; any operation
@@ -68,6 +73,8 @@ public:
     QWebEngineView *View() const;
     // The engine's page; asking for it starts the engine.
     QWebEnginePage *Page();
+    // How many windows the pane keeps out of sight (the shown one not counted).
+    std::size_t WindowsKept() const { return windows_ ? windows_->WindowsKept() : 0; }
     bool EngineStarted() const { return page_ != nullptr; }
     // The dialogs the control shows on a page's behalf; any can be replaced.
     BrowserDialogs &Dialogs() { return dialogs_; }
@@ -79,7 +86,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    friend class PaneRequestInterceptor;
+    friend class ProfileRequestInterceptor;
 
     // A navigation the engine has announced and the handlers are looking at.
     struct Announcement {
@@ -94,29 +101,25 @@ private:
     void EnsureEngine();
     class EnginePage *MakePage();
     void ShowPageInView();
-    struct PaneWindow {
-        QWebEnginePage *page = nullptr;
-        PaneView *view = nullptr;
-    };
-    void Show(const PaneWindow &window);
+    void Show(const PaneWindows::Window &window);
     void OpenNewWindow(QWebEngineNewWindowRequest &request);
-    void ReturnToOpener();
-    bool ShowsAWindowThatMadeNoPage();
-    void EndSpentWindow(class QWebEngineDownloadRequest *download);
+    void ReturnToOpener(PaneWindows::Leaving how);
+    bool MadeNoPage(EnginePage &page) const;
     void ShowStoppedPage(bool show);
-    bool AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    bool AcceptNavigation(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
     void RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDisp, Variant &URL, Variant &Flags,
                              Variant &TargetFrameName, Variant &PostData, Variant &Headers, VARIANT_BOOL &Cancel);
     HRESULT Reissue(const WideString &URL, Variant &Flags, Variant &TargetFrameName, Variant &PostData,
                     Variant &Headers);
     HRESULT StepHistory(QWebEnginePage::WebAction step, bool possible, const QString &whyNot);
     void StartNavigation(const QUrl &target, const WideString &headers, const QByteArray &postData);
-    std::optional<WideString> AnnounceTopLevel(const QUrl &url, QWebEnginePage::NavigationType type);
-    bool IsServerRedirectHop(QWebEnginePage::NavigationType type) const;
-    void AwaitTopLevelRequest(const QUrl &url, QWebEnginePage::NavigationType type, const WideString &headers);
-    void TreatRequest(QWebEngineUrlRequestInfo &info);
-    void AddBlock(QWebEngineUrlRequestInfo &info) const;
-    void ReportLoading(const QWebEngineLoadingInfo &info);
+    std::optional<WideString> AnnounceTopLevel(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type);
+    bool IsServerRedirectHop(EnginePage &page, QWebEnginePage::NavigationType type) const;
+    static void AwaitTopLevelRequest(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type,
+                                     const WideString &headers);
+    void TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info);
+    static void AddBlock(const TopLevelNavigation &navigation, QWebEngineUrlRequestInfo &info);
+    void ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &info);
     void ReportAddressChange(const QUrl &url);
     void RaiseNavigateComplete(const QUrl &url);
     HRESULT Fail(HRESULT code, const QString &description);
@@ -126,30 +129,25 @@ private:
     std::unique_ptr<class EngineHome> engineHome_;
     BrowserDialogs dialogs_;
     QWebEngineProfile *profile_ = nullptr;
-    QWebEnginePage *page_ = nullptr; // the page the pane shows, in its view
+    EnginePage *page_ = nullptr; // the page the pane shows, in its view
     PaneView *view_ = nullptr;
-    std::vector<PaneWindow> openers_; // the windows that opened it, the first the earliest
-    std::vector<PaneWindow> spent_;   // windows that made no page, until their download is answered
+    std::unique_ptr<PaneWindows> windows_; // the pane's windows, the shown one and those out of sight
     class StoppedPage *stoppedPage_ = nullptr;
-    class PaneRequestInterceptor *interceptor_ = nullptr;
+    class ProfileRequestInterceptor *interceptor_ = nullptr;
 
     bool engineStartQueued_ = false;
     bool pageInView_ = false;
-    bool loadInProgress_ = false;
     QUrl reportedUrl_; // the top-level address last reported complete
     Announcement *announcing_ = nullptr;
-    std::optional<WideString> typedNavigationHeaders_; // for the load Navigate has just started
-    // The top-level navigation under way: the block its announcement gave,
-    // and the request the engine is due to make for it next.
-    struct TopLevelNavigation {
-        std::vector<HeaderField> block;
-        QUrl awaitedUrl;                    // empty once asked, until a redirect hop names the next
-        bool startedByPageRedirect = false; // its requests say so in their navigation type
-        bool requestSent = false;
-        CommittedEntry shownWhenSent{}; // the engine's last committed page as the request went out
-        bool finished = false;
+    // The headers Navigate was given, for the navigation its load starts:
+    // taken by that navigation's announcement only. A load that navigates
+    // nowhere (a #fragment, a javascript: address, a page that asks to stay)
+    // leaves them to no other navigation.
+    struct TypedNavigation {
+        QUrl url;
+        WideString headers;
     };
-    std::optional<TopLevelNavigation> topLevel_;
+    std::optional<TypedNavigation> typedNavigation_;
     WideString errorDescription_;
 };
 

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "CommittedEntry.h"
+#include "HeaderLines.h"
+
+#include <QUrl>
+
+#include <vector>
+
+namespace quorlane {
+
+// A page's top-level navigation under way: the block its announcement gave,
+// and the request the engine is due to make for it next.
+struct TopLevelNavigation {
+    std::vector<HeaderField> block;
+    QUrl awaitedUrl;                    // empty once asked, until a redirect hop names the next
+    bool startedByPageRedirect = false; // its requests say so in their navigation type
+    bool requestSent = false;
+    CommittedEntry shownWhenSent{}; // the page's last committed entry as the request went out
+    bool finished = false;
+};
+
+} // namespace quorlane
