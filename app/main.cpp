@@ -6,6 +6,7 @@
 #include "StartOptions.h"
 #include "Startup.h"
 #include "ToolkitMessages.h"
+#include "UserEnvironment.h"
 
 #include "browser/DriverShaderCache.h"
 #include "browser/DriverShaderCompile.h"
@@ -75,8 +76,10 @@ void EndWithoutDebuggingPort(quint16 port, int &exitCode)
 int main(int argc, char *argv[])
 {
     // The environment the user started the program with: what the program
-    // changes for itself and its engine below never reaches what it starts.
-    const QProcessEnvironment userEnvironment = QProcessEnvironment::systemEnvironment();
+    // changes for itself and its engine below, and what its launcher set,
+    // never reaches what it starts.
+    const QProcessEnvironment userEnvironment =
+        quorlane::UsersOwnEnvironment(QProcessEnvironment::systemEnvironment());
     // Output to a reader that has gone (`2>&1 | tee log`, ended with the
     // program by Ctrl+C) would otherwise end the program mid-way through its
     // shut-down, before its private folder is removed: the write fails instead.

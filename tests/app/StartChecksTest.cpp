@@ -6,6 +6,7 @@
 #include "app/DebuggingPortWatch.h"
 #include "app/StartOptions.h"
 #include "app/ToolkitMessages.h"
+#include "app/UserEnvironment.h"
 
 #include <QHostAddress>
 #include <QProcess>
@@ -174,6 +175,31 @@ TEST(DebuggingPortWatchTest, ThePortTakenByThisProcessIsNeverReported)
     ASSERT_TRUE(other.Listening());
     QTest::qWait(300);
     EXPECT_EQ(lost, 0);
+}
+
+TEST(UserEnvironmentTest, WhatTheLauncherSetIsNotTheUsers)
+{
+    struct Case {
+        const char *launcherSet;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {nullptr, {"HOME=/home/ann", "QTWEBENGINE_DISABLE_SANDBOX=1", "QT_LOGGING_RULES=*=true"}},
+        {"", {"HOME=/home/ann", "QTWEBENGINE_DISABLE_SANDBOX=1", "QT_LOGGING_RULES=*=true"}},
+        {"QTWEBENGINE_DISABLE_SANDBOX", {"HOME=/home/ann", "QT_LOGGING_RULES=*=true"}},
+        {"QTWEBENGINE_DISABLE_SANDBOX  QT_LOGGING_RULES NOT_SET", {"HOME=/home/ann"}},
+    };
+    for (const Case &c : cases) {
+        QProcessEnvironment started;
+        started.insert(QStringLiteral("HOME"), QStringLiteral("/home/ann"));
+        started.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        started.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=true"));
+        if (c.launcherSet)
+            started.insert(QString::fromLatin1(kLauncherSetVariable), QString::fromLatin1(c.launcherSet));
+        QStringList left = UsersOwnEnvironment(started).toStringList();
+        left.sort();
+        EXPECT_EQ(left, c.left) << (c.launcherSet ? c.launcherSet : "(not set)");
+    }
 }
 
 } // namespace
