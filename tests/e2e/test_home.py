@@ -120,6 +120,25 @@ class UserHomeTest(SimulatorTestCase):
         self.wait_for_requests("/nothing")
         # tearDown: once this run has ended, the temp folder is empty.
 
+    def test_a_run_killed_while_a_download_is_written_leaves_no_partial_file_after_the_next_start(self):
+        """The partial file lies next to the name the user chose, outside the
+        private folder: the folder records it, and the next start removes it
+        with the folder."""
+        self.serve_slow_download("/slow", 65536)
+        downloads = os.path.join(self.session.home, DOWNLOADS)
+        temp = self.session.temp
+        self.start_download("/slow")
+        self.session.key("Return")  # the proposed name in the user's downloads folder
+        wait_until(lambda: "slow.bin.part.download" in os.listdir(downloads), 30, 0.2, "the partial file")
+        self.session.app.send_signal(signal.SIGKILL)
+        self.session.app.wait(15)
+        self.assertEqual(os.listdir(downloads), ["slow.bin.part.download"])  # a killed run cannot remove it
+
+        self.session = Session(temp=temp)
+        self.addCleanup(self.session.close)
+        wait_until(lambda: not os.listdir(downloads), 30, 0.2, "the next start to remove the partial file")
+        # tearDown: once this run has ended, the temp folder is empty.
+
     def test_every_link_the_engine_hands_out_reaches_the_desktops_handler_as_the_user_started_it(self):
         """One page, a link per scheme, each clicked in turn: each reaches the
         recording xdg-open with the environment the user started the program
