@@ -433,6 +433,10 @@ HRESULT TWebBrowser::Stop()
 
 bool TWebBrowser::AcceptNavigation(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
+    if (RefusedInPane(url)) {
+        ReportException(*dialogs_.errors, RefusedInPaneMessage(url).toStdString(), ReportTiming::Later);
+        return false;
+    }
     // A link the engine does not load is handed to Qt's desktop services
     // once this question is answered yes, and only where the engine allows
     // it (a user's click, a frame's sandbox): the program's handler is put
