@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace quorlane {
 namespace {
@@ -30,6 +31,11 @@ const QString kHelpText = QStringLiteral(
     "                             in the handset's pixels (for example 240x320)\n"
     "  --remote-debugging-port PORT\n"
     "                             serve the developer tools on 127.0.0.1:PORT\n"
+    "                             (1 to 65534). There is no password: every\n"
+    "                             account on this computer can reach the port\n"
+    "                             and control the pane, its subscriber id included\n"
+    "  --verbose                  show Qt's and the browser engine's own messages\n"
+    "                             and the pages' console on standard error\n"
     "  -h, --help                 show this help and exit\n"
     "  -v, --version              show the version and exit\n"
     "\n"
@@ -78,8 +84,9 @@ quint16 CheckedPort(const QString &value)
 {
     bool number = false;
     const uint port = value.toUInt(&number);
-    if (!number || port < 1 || port > 65535 || value.startsWith(u'+'))
-        throw Refusal{QStringLiteral("--remote-debugging-port: a port number from 1 to 65535 expected, got \"%1\"")
+    if (!number || port < 1 || port > kLastDebuggingPort || value.startsWith(u'+'))
+        throw Refusal{QStringLiteral("--remote-debugging-port: a port number from 1 to %1 expected, got \"%2\"")
+                          .arg(kLastDebuggingPort)
                           .arg(value)};
     return static_cast<quint16>(port);
 }
@@ -92,10 +99,35 @@ QString CheckedAddress(const QStringList &positional)
                           .arg(positional.join(QStringLiteral("\" \"")))};
     if (positional.front().trimmed().isEmpty())
         throw Refusal{QStringLiteral("URL: an address expected, got an empty argument")};
+    if (const QString problem = AddressProblem(positional.front()); !problem.isEmpty())
+        throw Refusal{QStringLiteral("URL: \"%1\" is no address: %2").arg(positional.front(), problem)};
     return positional.front();
 }
 
+// QUrl's account of a fault, without the parts that repeat the address.
+QString Fault(const QUrl &url)
+{
+    const QString said = url.errorString();
+    return said.isEmpty() ? QStringLiteral("it cannot be read as one") : said.left(said.indexOf(u';')).toLower();
+}
+
 } // namespace
+
+QString AddressProblem(const QString &typed)
+{
+    static const QRegularExpression namesScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const QString text = typed.trimmed();
+    // Where the text names its scheme it is taken as written; otherwise the
+    // box puts http:// before it.
+    const bool schemeNamed = namesScheme.match(text).hasMatch();
+    const QUrl url = schemeNamed ? QUrl(text, QUrl::TolerantMode) : QUrl::fromUserInput(text);
+    if (!url.isValid())
+        return Fault(schemeNamed ? url : QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode));
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == u"http" || scheme == u"https") && url.host().isEmpty())
+        return QStringLiteral("it names no host");
+    return {};
+}
 
 CommandLine ParseCommandLine(const QStringList &arguments)
 {
@@ -106,9 +138,10 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("TAG"));
     const QCommandLineOption pane(QStringLiteral("pane"), QString(), QStringLiteral("WIDTHxHEIGHT"));
     const QCommandLineOption port(QStringLiteral("remote-debugging-port"), QString(), QStringLiteral("PORT"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({xid, lang, pane, port, help, version});
+    parser.addOptions({xid, lang, pane, port, verbose, help, version});
 
     CommandLine result;
     const QString &program = kProgram;
@@ -138,6 +171,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
             options.pane = CheckedPane(parser.value(pane));
         if (parser.isSet(port))
             options.debuggingPort = CheckedPort(parser.value(port));
+        options.verbose = parser.isSet(verbose);
         if (!parser.positionalArguments().isEmpty())
             options.address = CheckedAddress(parser.positionalArguments());
     } catch (const Refusal &refusal) {

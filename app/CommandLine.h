@@ -17,6 +17,7 @@ struct StartOptions {
     std::optional<QSize> pane;         // the pane's size in the handset's (CSS) pixels
     std::optional<quint16> debuggingPort;
     std::optional<QString> address;    // as typed into the address box
+    bool verbose = false;              // Qt's and the engine's own diagnostics on standard error
 };
 
 struct CommandLine {
@@ -30,10 +31,22 @@ struct CommandLine {
 
 inline constexpr int kExitBadArguments = 2;
 
+// The engine serves its developer tools on ports 1 to 65534 only: it takes
+// 65535 and then serves nothing.
+inline constexpr quint16 kLastDebuggingPort = 65534;
+
 // Reads the program's arguments (the program's name first) with Qt's parser.
 // Anything not the program's own, the engine's switches and Qt's among them,
 // is refused, so that nothing on the command line changes the engine unnoticed.
 CommandLine ParseCommandLine(const QStringList &arguments);
+
+// Why `typed`, the command line's address, is no address the pane could
+// open as given (a port out of range, a host with a space): empty when it is.
+// The address box completes what it is given (127.0.0.1:8080/ is
+// http://127.0.0.1:8080/) and reads what it cannot take as something else, a
+// slip the user in front of the window sees; a script starting the program
+// would not.
+QString AddressProblem(const QString &typed);
 
 // The arguments as the C run time hands them over, in the locale's encoding.
 QStringList ArgumentsFromMain(int argc, const char *const *argv);

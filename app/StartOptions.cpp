@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTimer>
@@ -86,6 +87,17 @@ QString DebuggingPortProblem(quint16 port)
     if (probe.listen(QHostAddress::LocalHost, port))
         return {};
     return probe.errorString();
+}
+
+QString DebuggingSwitchClash(quint16 port, const QString &engineSwitches)
+{
+    static const QRegularExpression named(QStringLiteral("(^|\\s)\"?--remote-debugging-port(=|\\s|\"|$)"));
+    if (!named.match(engineSwitches).hasMatch())
+        return {};
+    return QStringLiteral("quorlane-simulator: --remote-debugging-port %1: QTWEBENGINE_CHROMIUM_FLAGS names "
+                          "--remote-debugging-port too, and the browser engine would serve that one instead: "
+                          "give the port once")
+        .arg(port);
 }
 
 QByteArray DebuggingAddress(quint16 port)

@@ -22,6 +22,11 @@ void ApplyStartOptions(TFormMain &form, const StartOptions &options, const Start
 // taken, or not this user's to open); empty when they can.
 QString DebuggingPortProblem(quint16 port);
 
+// The engine takes a --remote-debugging-port among its own switches
+// (QTWEBENGINE_CHROMIUM_FLAGS) before the option's port: the line that
+// refuses the option then, empty when the switches name no port.
+QString DebuggingSwitchClash(quint16 port, const QString &engineSwitches);
+
 // The engine's own variable for its developer tools, bound to the loopback address only.
 QByteArray DebuggingAddress(quint16 port);
 

@@ -72,11 +72,11 @@ int RunApplication(ComApi &com, UrlAutoComplete &autoComplete, const MainWindowF
     }
     FormMain = window.get();
     window->show();
-    QApplication::exec();
+    const int code = QApplication::exec();
 
     window.reset();
     autoComplete.ExitCleanup();
-    return 0;
+    return code;
 }
 
 void ShowStartupFailure(const std::string &className, const std::string &message)

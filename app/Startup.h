@@ -24,8 +24,8 @@ using StartupFailureReport = std::function<void(const std::string &className, co
 
 // The life of the program once the application object exists: COM, the
 // title, the main window, the event loop, then shut-down in reverse order.
-// Returns the exit code: 0 after the window is closed, 1 when the window
-// could not be created.
+// Returns the exit code: the event loop's (0 after the window is closed),
+// 1 when the window could not be created.
 int RunApplication(ComApi &com, UrlAutoComplete &autoComplete, const MainWindowFactory &createMainWindow,
                    const StartupFailureReport &reportFailure);
 

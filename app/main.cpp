@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
+#include "DebuggingPortWatch.h"
 #include "EndOnSignals.h"
 #include "ShutdownDeadline.h"
 #include "StartOptions.h"
 #include "Startup.h"
+#include "ToolkitMessages.h"
+#include "UserEnvironment.h"
 
 #include "browser/DriverShaderCache.h"
 #include "browser/DriverShaderCompile.h"
@@ -54,13 +57,29 @@ void PrintLine(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The engine cannot serve its developer tools: another program took the
+// port between the check at the start and the engine's start (two runs
+// started at once). The tools are what the run was started for: it ends,
+// saying so, as a run refused at the start would.
+void EndWithoutDebuggingPort(quint16 port, int &exitCode)
+{
+    PrintLine(stderr, QStringLiteral("quorlane-simulator: --remote-debugging-port %1: 127.0.0.1:%1 cannot be served: "
+                                     "another program took the port as the browser engine started")
+                          .arg(port));
+    exitCode = 1;
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(exitCode);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // The environment the user started the program with: what the program
-    // changes for itself and its engine below never reaches what it starts.
-    const QProcessEnvironment userEnvironment = QProcessEnvironment::systemEnvironment();
+    // changes for itself and its engine below, and what its launcher set,
+    // never reaches what it starts.
+    const QProcessEnvironment userEnvironment =
+        quorlane::UsersOwnEnvironment(QProcessEnvironment::systemEnvironment());
     // Output to a reader that has gone (`2>&1 | tee log`, ended with the
     // program by Ctrl+C) would otherwise end the program mid-way through its
     // shut-down, before its private folder is removed: the write fails instead.
@@ -82,7 +101,15 @@ int main(int argc, char *argv[])
 
     if (!CanStart())
         return 1;
+    const bool showToolkitMessages =
+        quorlane::ShowsToolkitMessages(options.verbose, qEnvironmentVariableIsSet("QT_LOGGING_RULES"));
     if (options.debuggingPort) {
+        if (const QString clash = quorlane::DebuggingSwitchClash(*options.debuggingPort,
+                                                                 qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"));
+            !clash.isEmpty()) {
+            PrintLine(stderr, clash);
+            return quorlane::kExitBadArguments;
+        }
         const QString problem = quorlane::DebuggingPortProblem(*options.debuggingPort);
         if (!problem.isEmpty()) {
             PrintLine(stderr, QStringLiteral("quorlane-simulator: --remote-debugging-port %1: 127.0.0.1:%1 cannot be "
@@ -99,6 +126,21 @@ int main(int argc, char *argv[])
     quorlane::HoldEndingSignals();
     quorlane::DriverShaderCache shaderCache;
     quorlane::CompileDriverShadersQuickly();
+    if (!showToolkitMessages)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                quorlane::QuietEngineSwitches(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS")).toLocal8Bit());
+    int exitCode = 0;
+    quorlane::RouteToolkitMessages({
+        .show = showToolkitMessages,
+        .noDisplay =
+            [&shaderCache] {
+                PrintLine(stderr, quorlane::NoDisplayMessage(qEnvironmentVariable("QT_QPA_PLATFORM"),
+                                                             qEnvironmentVariable("DISPLAY"),
+                                                             qEnvironmentVariable("WAYLAND_DISPLAY")));
+                shaderCache.Remove();
+                std::_Exit(1);
+            },
+    });
     quorlane::PrepareProcessForApplication();
     // Qt and its engine read switches of their own from the arguments the
     // application object is given: it is given none, so that nothing on the
@@ -106,12 +148,19 @@ int main(int argc, char *argv[])
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
+    quorlane::ApplicationMade();
     QCoreApplication::setApplicationName(QStringLiteral("quorlane-simulator"));
     // The window is closed: the process ends with code 0 within two seconds.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&shaderCache] {
-        quorlane::EndProcessWithin(std::chrono::milliseconds(1500), 0);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&shaderCache, &exitCode] {
+        quorlane::EndProcessWithin(std::chrono::milliseconds(1500), exitCode);
         shaderCache.Remove();
     });
+
+    std::unique_ptr<quorlane::DebuggingPortWatch> portWatch;
+    if (options.debuggingPort) {
+        portWatch = std::make_unique<quorlane::DebuggingPortWatch>(
+            *options.debuggingPort, [&exitCode, port = *options.debuggingPort] { EndWithoutDebuggingPort(port, exitCode); });
+    }
 
     // A signal closes the windows as the user would, then the loop ends.
     const quorlane::EndOnSignals endOnSignals([] {

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
@@ -39,8 +40,10 @@ Downloads::Downloads(QWebEngineProfile &profile, const BrowserDialogs &dialogs, 
 
 Downloads::~Downloads()
 {
-    for (const QString &partial : std::as_const(unfinished_))
+    for (const QString &partial : std::as_const(unfinished_)) {
         RemovePartialFiles(partial);
+        ForgetPartialFile(partial);
+    }
 }
 
 // The engine wants the answer before its signal returns: the save dialog
@@ -81,6 +84,7 @@ void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &targe
 {
     const QString fileName = QFileInfo(target).fileName();
     unfinished_.insert(partial);
+    RecordPartialFile(partial);
     targets_.insert(target);
     targetOwners_.insert(target, download->id());
 
@@ -110,6 +114,8 @@ void Downloads::Follow(QWebEngineDownloadRequest *download, const QString &targe
                 // interrupted download again when it shuts down.
                 disconnect(download, nullptr, this, nullptr);
                 unfinished_.remove(partial);
+                // Forgotten once this end has dealt with the file, below.
+                const auto forget = qScopeGuard([partial] { ForgetPartialFile(partial); });
                 targets_.remove(target);
                 targetOwners_.remove(target);
                 if (shownProgress)

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace quorlane {
 namespace {
 
@@ -38,10 +40,18 @@ void PointUserSettingsAt(const QString &folder)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
 }
 
+EngineHome *current = nullptr;
+
 } // namespace
+
+QString EngineHome::CurrentFolder()
+{
+    return current && current->folder_.isValid() ? current->folder_.path() : QString();
+}
 
 EngineHome::EngineHome()
     : folder_(NewPrivateFolderTemplate())
+    , previous_(std::exchange(current, this))
 {
     if (!folder_.isValid())
         return;
@@ -114,6 +124,8 @@ void EngineHome::Redirect(const char *variable, const QByteArray &value)
 
 EngineHome::~EngineHome()
 {
+    if (current == this)
+        current = previous_;
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (it->second)
             qputenv(it->first, *it->second);

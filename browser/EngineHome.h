@@ -25,6 +25,9 @@ namespace quorlane {
 // removed when the next one makes its own.
 class EngineHome {
 public:
+    // The private folder of the latest EngineHome alive, empty when none is.
+    static QString CurrentFolder();
+
     EngineHome();
     ~EngineHome();
     EngineHome(const EngineHome &) = delete;
@@ -37,6 +40,7 @@ private:
 
     QTemporaryDir folder_;
     int ownerLock_ = -1; // held while the folder is in use
+    EngineHome *previous_ = nullptr; // the one current before this
     // Each variable changed here, with the user's value if it had one.
     std::vector<std::pair<const char *, std::optional<QByteArray>>> saved_;
 };

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include <cerrno>
+#include <climits>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -62,6 +64,41 @@ void RemoveContents(int folder)
     ::closedir(listing);
 }
 
+bool RecordedPartialName(std::string_view path)
+{
+    constexpr std::string_view kPart = ".part";
+    return path.size() > kPart.size() + 1 && path.front() == '/' && path.ends_with(kPart);
+}
+
+// Removes `path` if it is a file (not a link, not a folder) that `user` owns.
+void RemoveUsersFile(const std::string &path, uid_t user)
+{
+    struct stat status = {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == user)
+        ::unlink(path.c_str());
+}
+
+// The partial files a run that was killed recorded as still being written.
+void RemoveRecordedPartialFiles(int folder, uid_t user)
+{
+    const Descriptor records(::openat(folder, kPartialFilesName, kFolderFlags));
+    if (records.get() < 0)
+        return;
+    DIR *listing = ::fdopendir(::dup(records.get()));
+    if (!listing)
+        return;
+    while (const dirent *entry = ::readdir(listing)) {
+        char target[PATH_MAX] = {};
+        const ssize_t length = ::readlinkat(records.get(), entry->d_name, target, sizeof target - 1);
+        if (length <= 0 || !RecordedPartialName(std::string_view(target, static_cast<size_t>(length))))
+            continue;
+        const std::string partial(target, static_cast<size_t>(length));
+        RemoveUsersFile(partial, user);
+        RemoveUsersFile(partial + ".download", user);
+    }
+    ::closedir(listing);
+}
+
 // The folder `name` in `temp`, if it is a folder (not a link) that `user` owns.
 int OpenOwnedFolder(int temp, const QByteArray &name, uid_t user)
 {
@@ -109,6 +146,7 @@ void RemoveAbandonedEngineHomes(const QString &tempFolder, uid_t user)
         const Descriptor lock(::openat(folder.get(), kOwnerLockName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
+        RemoveRecordedPartialFiles(folder.get(), user);
         RemoveContents(folder.get());
         // A link put in the folder's place meanwhile is no folder: left.
         ::unlinkat(temp.get(), encoded.constData(), AT_REMOVEDIR);

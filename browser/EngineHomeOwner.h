@@ -14,6 +14,9 @@ namespace quorlane {
 // the next start can tell an abandoned folder from one in use.
 inline constexpr char kEngineHomePrefix[] = "quorlane-engine-";
 inline constexpr char kOwnerLockName[] = "owner.lock";
+// In the folder, a link for each download still being written, leading to
+// its partial file next to the name the user chose (see PartialFiles.h).
+inline constexpr char kPartialFilesName[] = "partial-downloads";
 
 // A template (for QTemporaryDir) of a new private folder, in the temp folder
 // TMPDIR names where that is a folder that can be written, else in /tmp.
@@ -25,8 +28,10 @@ QString NewPrivateFolderTemplate();
 int HoldEngineHome(const QString &folder);
 
 // Removes the engine folders in `tempFolder` that `user` owns and no process
-// holds. A folder without its lock file is left alone: it may be one being
-// made at this moment, or not the program's.
+// holds, and the partial files of downloads they record (a "*.part" file and
+// the engine's "*.part.download", each only a file of `user`'s). A folder
+// without its lock file is left alone: it may be one being made at this
+// moment, or not the program's.
 void RemoveAbandonedEngineHomes(const QString &tempFolder, uid_t user);
 
 } // namespace quorlane

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
+
 class QUrl;
 
 namespace quorlane {
@@ -10,5 +12,14 @@ namespace quorlane {
 // desktop: every other scheme (mailto:, tel:, geo:, market:, one a page
 // invents) is a link the engine passes to Qt's desktop services.
 bool LoadedByEngine(const QUrl &url);
+
+// Whether the pane refuses to open the address: file: ones. A handset has
+// no files to browse, and the developer tools' port, open to every account
+// on the computer, would let another user read this user's files through
+// the pane.
+bool RefusedInPane(const QUrl &url);
+
+// What the user is told about an address the pane refuses.
+QString RefusedInPaneMessage(const QUrl &url);
 
 } // namespace quorlane

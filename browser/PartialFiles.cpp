@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PartialFiles.h"
 
+#include "EngineHome.h"
+#include "EngineHomeOwner.h"
+
+#include <QCryptographicHash>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +41,35 @@ QString FreeTargetName(const QString &target, const QSet<QString> &taken)
     for (int number = 1; taken.contains(name); ++number)
         name = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(info.completeBaseName()).arg(number).arg(suffix));
     return name;
+}
+
+namespace {
+
+// The record of `partial`: a link named after the path, in the private folder.
+QString RecordOf(const QString &partial)
+{
+    const QString folder = EngineHome::CurrentFolder();
+    if (folder.isEmpty())
+        return {};
+    const QByteArray name = QCryptographicHash::hash(QFile::encodeName(partial), QCryptographicHash::Sha256).toHex();
+    return QDir(folder).filePath(QString::fromLatin1(kPartialFilesName) + u'/' + QString::fromLatin1(name));
+}
+
+} // namespace
+
+void RecordPartialFile(const QString &partial)
+{
+    const QString record = RecordOf(partial);
+    if (record.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(record).path());
+    QFile::link(QFileInfo(partial).absoluteFilePath(), record);
+}
+
+void ForgetPartialFile(const QString &partial)
+{
+    if (const QString record = RecordOf(partial); !record.isEmpty())
+        QFile::remove(record);
 }
 
 void RemovePartialFiles(const QString &partial)

@@ -24,4 +24,11 @@ QString FreeTargetName(const QString &target, const QSet<QString> &taken);
 // Removes what a download written under `partial` may have left.
 void RemovePartialFiles(const QString &partial);
 
+// A run that is killed cannot remove the partial file of a download it was
+// writing: each one is recorded in the run's private folder while it is
+// written, so that the next start's sweep of that folder removes it too.
+// Nothing is recorded where no private folder is in use.
+void RecordPartialFile(const QString &partial);
+void ForgetPartialFile(const QString &partial);
+
 } // namespace quorlane

@@ -451,6 +451,10 @@ bool TWebBrowser::AcceptNavigation(EnginePage &page, const QUrl &url, QWebEngine
     const bool shown = &page == page_;
     if (!shown && !windows_->IsOpenerOfShown(page))
         return false;
+    if (RefusedInPane(url)) {
+        ReportException(*dialogs_.errors, RefusedInPaneMessage(url).toStdString(), ReportTiming::Later);
+        return false;
+    }
     // A link the engine does not load is handed to Qt's desktop services
     // once this question is answered yes, and only where the engine allows
     // it (a user's click, a frame's sandbox): the program's handler is put

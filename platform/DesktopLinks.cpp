@@ -3,6 +3,7 @@
 
 #include "ErrorDisplay.h"
 #include "InheritedFiles.h"
+#include "LinkQuestion.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -10,10 +11,23 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 namespace quorlane {
+
+DesktopLinks::DesktopLinks(ErrorDisplay &errors, LinkQuestion &question, QProcessEnvironment userEnvironment,
+                           QString opener)
+    : errors_(errors)
+    , question_(question)
+    , userEnvironment_(std::move(userEnvironment))
+    , opener_(std::move(opener))
+{
+}
 
 DesktopLinks::DesktopLinks(ErrorDisplay &errors, QProcessEnvironment userEnvironment, QString opener)
     : errors_(errors)
+    , ownQuestion_(std::make_unique<MessageBoxLinkQuestion>())
+    , question_(*ownQuestion_)
     , userEnvironment_(std::move(userEnvironment))
     , opener_(std::move(opener))
 {
@@ -23,6 +37,12 @@ DesktopLinks::~DesktopLinks()
 {
     for (const QString &scheme : std::as_const(taken_))
         QDesktopServices::unsetUrlHandler(scheme);
+    // A handler still running belongs to the desktop now: QProcess would end
+    // it as it goes. It is let go instead, and the system reaps it.
+    for (QProcess *handler : findChildren<QProcess *>()) {
+        handler->disconnect();
+        handler->setParent(nullptr);
+    }
 }
 
 void DesktopLinks::Take(const QString &scheme)
@@ -47,6 +67,13 @@ const QSet<QString> &DesktopLinks::RefusedSchemes()
     return refused;
 }
 
+const QSet<QString> &DesktopLinks::HandsetSchemes()
+{
+    static const QSet<QString> handset = {QStringLiteral("mailto"), QStringLiteral("tel"), QStringLiteral("sms"),
+                                          QStringLiteral("smsto"), QStringLiteral("geo")};
+    return handset;
+}
+
 void DesktopLinks::Open(const QUrl &url)
 {
     if (RefusedSchemes().contains(url.scheme().toLower())) {
@@ -57,7 +84,37 @@ void DesktopLinks::Open(const QUrl &url)
                         ReportTiming::Later);
         return;
     }
-    Start(url);
+    if (HandsetSchemes().contains(url.scheme().toLower())) {
+        Start(url);
+        return;
+    }
+    // Asked once the engine's call has returned: a question box runs an
+    // event loop of its own.
+    QMetaObject::invokeMethod(this, [this, url] { Ask(url); }, Qt::QueuedConnection);
+}
+
+void DesktopLinks::Ask(const QUrl &url)
+{
+    if (question_.Open(url.scheme(), HandlerName(url.scheme()), url.toString()))
+        Start(url);
+}
+
+// The program the desktop names for the scheme (its desktop entry, as
+// xdg-mime tells it), through the opener; the opener alone where none is known.
+QString DesktopLinks::HandlerName(const QString &scheme) const
+{
+    constexpr int kAnswerWithinMs = 3000;
+    QProcess query;
+    query.setProcessEnvironment(userEnvironment_);
+    query.setStandardInputFile(QProcess::nullDevice());
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QStringLiteral("x-scheme-handler/") + scheme.toLower()});
+    QString entry;
+    if (query.waitForFinished(kAnswerWithinMs) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0)
+        entry = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    else
+        query.kill();
+    return entry.isEmpty() ? opener_ : tr("%1 (through %2)").arg(entry, opener_);
 }
 
 // The handler runs on its own; what it says goes to the program's output.
@@ -69,6 +126,9 @@ void DesktopLinks::Start(const QUrl &url)
     handler->setProcessChannelMode(QProcess::ForwardedChannels);
     handler->setStandardInputFile(QProcess::nullDevice());
     handler->setChildProcessModifier([] {
+        // A session of its own: signals for the program's terminal and
+        // process group (Ctrl+C, a closed terminal) are not the handler's.
+        ::setsid();
         KeepOnlyStandardFilesOnExec();
         // The program ignores broken pipes; what it starts gets the default.
         std::signal(SIGPIPE, SIG_DFL);

@@ -7,15 +7,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QUrl;
 
 namespace quorlane {
 
 class ErrorDisplay;
+class LinkQuestion;
+class MessageBoxLinkQuestion;
 
 // Every link the browser engine hands to the desktop instead of loading it
 // (mail, phone and text messages, maps, app stores, calendars, schemes a page
-// invents) goes to the desktop's handler, xdg-open, started with the
+// invents) goes to the desktop's handler, xdg-open. The handset's own apps
+// (HandsetSchemes: mail, phone, text messages, maps) get their links at
+// once; for any other scheme the user is asked first, naming the scheme and
+// the program, No the default: such programs open files, shares and
+// installers. The handler is started in a session of its own (Ctrl+C in the
+// program's terminal, or the terminal closing, does not reach it) and is left
+// running when the program ends, as the desktop's own programs are. It is
+// started with the
 // environment the program itself was started with: the user's HOME, XDG
 // folders and TMPDIR, not the engine's private ones, and nothing the program
 // set for itself. It inherits no open file of the program's (a download
@@ -32,6 +43,9 @@ class DesktopLinks : public QObject {
 public:
     // `userEnvironment` is what handlers are started with; `opener` the
     // program that opens a link given as its one argument.
+    DesktopLinks(ErrorDisplay &errors, LinkQuestion &question, QProcessEnvironment userEnvironment,
+                 QString opener = QStringLiteral("xdg-open"));
+    // Asks with a question box.
     DesktopLinks(ErrorDisplay &errors, QProcessEnvironment userEnvironment,
                  QString opener = QStringLiteral("xdg-open"));
     ~DesktopLinks() override;
@@ -44,16 +58,22 @@ public:
 
     // Schemes never handed to the desktop (lower case).
     static const QSet<QString> &RefusedSchemes();
+    // The handset's own apps' schemes, handed over without a question (lower case).
+    static const QSet<QString> &HandsetSchemes();
 
 public slots:
     // Called by Qt's desktop services.
     void Open(const QUrl &url);
 
 private:
+    void Ask(const QUrl &url);
+    QString HandlerName(const QString &scheme) const;
     void Start(const QUrl &url);
     void Report(const QUrl &url, const QString &why);
 
     ErrorDisplay &errors_;
+    std::unique_ptr<MessageBoxLinkQuestion> ownQuestion_;
+    LinkQuestion &question_;
     const QProcessEnvironment userEnvironment_;
     const QString opener_;
     QSet<QString> taken_;

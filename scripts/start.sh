@@ -6,10 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh quorlane-simulator manual_page
 
+# What is set here is the script's, not the user's: named in
+# QUORLANE_LAUNCHER_SET, it does not reach the programs that links start.
+launcher_set=()
 if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
   echo "Running as root: the browser engine's sandbox cannot run as root, so it is switched off for this run." >&2
   export QTWEBENGINE_DISABLE_SANDBOX=1
+  launcher_set+=(QTWEBENGINE_DISABLE_SANDBOX)
 fi
-export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.webenginecontext.info=false}"
+export QUORLANE_LAUNCHER_SET="${launcher_set[*]}"
 # Without a display the program itself says so (and --help needs none).
 exec build/app/quorlane-simulator "$@"

@@ -80,7 +80,9 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLineNamingTheOption)
         {{"--pane", "240x320x2"}, "--pane: WIDTHxHEIGHT"},
         {{"--pane", "240 x 320"}, "--pane: WIDTHxHEIGHT"},
         {{"--pane", "99999x320"}, "--pane: WIDTHxHEIGHT"},
-        {{"--remote-debugging-port", "0"}, "--remote-debugging-port: a port number from 1 to 65535 expected"},
+        {{"--remote-debugging-port", "0"}, "--remote-debugging-port: a port number from 1 to 65534 expected"},
+        // The engine takes 65535 and serves nothing on it.
+        {{"--remote-debugging-port", "65535"}, "--remote-debugging-port: a port number from 1 to 65534 expected"},
         {{"--remote-debugging-port", "65536"}, "--remote-debugging-port: a port number"},
         {{"--remote-debugging-port", "+80"}, "--remote-debugging-port: a port number"},
         {{"--remote-debugging-port", "0x50"}, "--remote-debugging-port: a port number"},
@@ -92,6 +94,14 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLineNamingTheOption)
         {{"--webEngineArgs", "--no-sandbox"}, "Unknown options: webEngineArgs, no-sandbox"},
         {{"http://a.test/", "http://b.test/"}, "one URL at most expected, got 2: \"http://a.test/\" \"http://b.test/\""},
         {{""}, "URL: an address expected, got an empty argument"},
+        // Read as the address box would, these would load some other address.
+        {{"http://127.0.0.1:99999/"}, "URL: \"http://127.0.0.1:99999/\" is no address: invalid port"},
+        {{"127.0.0.1:65536/"}, "URL: \"127.0.0.1:65536/\" is no address: invalid port"},
+        {{"http://exa mple.com/"}, "URL: \"http://exa mple.com/\" is no address: invalid hostname"},
+        {{"exa mple.com"}, "URL: \"exa mple.com\" is no address: invalid hostname"},
+        {{"https://"}, "URL: \"https://\" is no address: it names no host"},
+        {{"http:///page"}, "is no address: it names no host"},
+        {{"--verbose=yes"}, "Unexpected value after '--verbose'"},
     };
     for (const Refused &c : cases) {
         const CommandLine line = Parse(c.arguments);
@@ -103,11 +113,45 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLineNamingTheOption)
     }
 }
 
+TEST(CommandLineTest, AddressesThePaneCanOpenAsGivenAreTaken)
+{
+    for (const char *address : {"127.0.0.1:8080/", "http://127.0.0.1:65535/", "localhost:8080/a b", "example.test",
+                                "https://example.test/?q=a b", "about:blank", "data:text/html,<p>hi"}) {
+        const CommandLine line = Parse({address});
+        EXPECT_EQ(line.action, CommandLine::Action::Run) << address << ": " << line.text.toStdString();
+        EXPECT_EQ(line.options.address, QString::fromLatin1(address));
+    }
+}
+
+TEST(CommandLineTest, VerboseAsksForTheToolkitsOwnMessages)
+{
+    EXPECT_FALSE(Parse({}).options.verbose);
+    const CommandLine line = Parse({"--verbose", "127.0.0.1:8080/"});
+    ASSERT_EQ(line.action, CommandLine::Action::Run) << line.text.toStdString();
+    EXPECT_TRUE(line.options.verbose);
+}
+
+TEST(CommandLineTest, TheHelpSaysThatTheToolsPortIsOpenToEveryAccount)
+{
+    const QString help = Parse({"--help"}).text;
+    EXPECT_TRUE(help.contains(QLatin1String("(1 to 65534)"))) << help.toStdString();
+    EXPECT_TRUE(help.simplified().contains(QLatin1String("There is no password: every account on this computer can "
+                                                         "reach the port and control the pane")))
+        << help.toStdString();
+    EXPECT_TRUE(help.contains(QLatin1String("--verbose"))) << help.toStdString();
+}
+
 TEST(CommandLineTest, AnArgumentAfterTheDoubleDashIsAnAddressNotAnOption)
 {
-    const CommandLine line = Parse({"--", "--disable-web-security"});
+    const CommandLine line = Parse({"--", "127.0.0.1:8080/"});
     ASSERT_EQ(line.action, CommandLine::Action::Run);
-    EXPECT_EQ(line.options.address, QStringLiteral("--disable-web-security"));
+    EXPECT_EQ(line.options.address, QStringLiteral("127.0.0.1:8080/"));
+    // Read as the address, which it is not: refused as one, never taken as the engine's switch.
+    const CommandLine switchLike = Parse({"--", "--disable-web-security"});
+    ASSERT_EQ(switchLike.action, CommandLine::Action::Refuse);
+    EXPECT_TRUE(switchLike.text.startsWith(QStringLiteral("quorlane-simulator: URL: \"--disable-web-security\" is no "
+                                                          "address: ")))
+        << switchLike.text.toStdString();
 }
 
 } // namespace

@@ -165,6 +165,36 @@ TEST_F(AbandonedEngineHomesTest, OnlyTheUsersFoldersNoProcessHoldsAreRemoved)
     EXPECT_EQ(Names(temp.path()).count("quorlane-engine-live01"), 0u);
 }
 
+TEST_F(AbandonedEngineHomesTest, ThePartialFilesARunRecordedAreRemovedAndNothingElse)
+{
+    QTemporaryDir downloads;
+    const QDir place(downloads.path());
+    Touch(place.filePath(QStringLiteral("report.bin")));            // the user's file of that name
+    Touch(place.filePath(QStringLiteral("report.bin.part.download")), "half"); // the engine's, while it writes
+    Touch(place.filePath(QStringLiteral("photo.jpg.1.part")), "all of it");     // complete, not yet renamed
+    Touch(place.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(QFile::link(place.filePath(QStringLiteral("notes.txt")), place.filePath(QStringLiteral("link.part"))));
+
+    const QString abandoned = Folder("quorlane-engine-killed");
+    const QDir records(abandoned + QLatin1Char('/') + QString::fromLatin1(kPartialFilesName));
+    ASSERT_TRUE(QDir().mkpath(records.path()));
+    const std::pair<const char *, QString> recorded[] = {
+        {"a", place.filePath(QStringLiteral("report.bin.part"))},
+        {"b", place.filePath(QStringLiteral("photo.jpg.1.part"))},
+        {"c", place.filePath(QStringLiteral("notes.txt"))},  // no partial file's name: left
+        {"d", place.filePath(QStringLiteral("link.part"))},  // a link, not a file: left, and not followed
+        {"e", QStringLiteral("report.bin.part")},            // not a whole path: left
+    };
+    for (const auto &[name, target] : recorded)
+        ASSERT_TRUE(QFile::link(target, records.filePath(QString::fromLatin1(name))));
+
+    RemoveAbandonedEngineHomes(temp.path(), ::geteuid() + 1);
+    EXPECT_EQ(Names(downloads.path()).size(), 5u) << "another user's sweep removes nothing";
+    RemoveAbandonedEngineHomes(temp.path(), ::geteuid());
+    EXPECT_EQ(Names(downloads.path()), (std::set<std::string>{"link.part", "notes.txt", "report.bin"}));
+    EXPECT_EQ(Names(temp.path()), std::set<std::string>{});
+}
+
 // The variables EngineHome changes, and the temp folder, set for one test
 // and put back afterwards.
 class EnvironmentFixture : public ::testing::Test {
@@ -241,6 +271,28 @@ TEST_F(EngineHomeTest, TheEnginesTemporaryFilesGoInsideItsPrivateFolder)
     }
     EXPECT_EQ(qEnvironmentVariable("TMPDIR"), temp.path());
     EXPECT_EQ(Names(temp.path()), std::set<std::string>{});
+}
+
+TEST_F(EngineHomeTest, APartialFileIsRecordedInThePrivateFolderWhileItIsWritten)
+{
+    QTemporaryDir user, temp, downloads;
+    Set("HOME", QFile::encodeName(user.path()));
+    Set("TMPDIR", QFile::encodeName(temp.path()));
+    const QString partial = QDir(downloads.path()).filePath(QStringLiteral("report.bin.part"));
+    RecordPartialFile(partial); // no private folder: nowhere to record, and nothing made
+    EXPECT_EQ(Names(temp.path()), std::set<std::string>{});
+    {
+        const EngineHome engine;
+        ASSERT_FALSE(EngineHome::CurrentFolder().isEmpty());
+        const QDir records(EngineHome::CurrentFolder() + QLatin1Char('/') + QString::fromLatin1(kPartialFilesName));
+        RecordPartialFile(partial);
+        const QStringList links = records.entryList(QDir::System | QDir::NoDotAndDotDot);
+        ASSERT_EQ(links.size(), 1);
+        EXPECT_EQ(QFileInfo(records.filePath(links[0])).symLinkTarget(), partial);
+        ForgetPartialFile(partial);
+        EXPECT_EQ(records.entryList(QDir::System | QDir::NoDotAndDotDot), QStringList());
+    }
+    EXPECT_EQ(EngineHome::CurrentFolder(), QString());
 }
 
 // A TMPDIR that names no folder: Qt's temp path is then empty, and a private

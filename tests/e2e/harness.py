@@ -356,8 +356,9 @@ class Session:
             "PATH": os.path.dirname(self.link_handler) + os.pathsep + self.env.get("PATH", os.defpath),
             "QTWEBENGINE_DISABLE_SANDBOX": "1",
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            "QT_LOGGING_RULES": "qt.webenginecontext.info=false",
         })
+        # A normal run: the program keeps Qt's and the engine's messages to itself.
+        app_env.pop("QT_LOGGING_RULES", None)
         app_env.update(extra_env or {})
         self.app_env = app_env  # what the user started the program with
         self.log = open(os.path.join(self.base, "simulator.log"), "w")

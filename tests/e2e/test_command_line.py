@@ -5,6 +5,7 @@ before anything starts; and the window on a desktop at 100 % and at 200 %."""
 import os
 import shutil
 import socket
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -12,6 +13,8 @@ import urllib.parse
 import urllib.request
 
 from harness import SIMULATOR, SimulatorTestCase, sample_page, wait_until
+
+ENGINE_FOLDER_PREFIX = "quorlane-engine-"
 
 XID = "0123456789AB"
 # A page that reports the size it lays out against and the pixel ratio it is
@@ -65,7 +68,10 @@ class ArgumentsTest(unittest.TestCase):
             (["--xid", "12345"], "--xid: 12 hexadecimal digits"),
             (["--lang", "de", "http://127.0.0.1:1/"], "--lang: one of en-us, fr-be, fr, nl, nl-be, zu"),
             (["--pane", "240by320"], "--pane: WIDTHxHEIGHT"),
-            (["--remote-debugging-port", "99999"], "--remote-debugging-port: a port number from 1 to 65535"),
+            (["--remote-debugging-port", "99999"], "--remote-debugging-port: a port number from 1 to 65534"),
+            (["--remote-debugging-port", "65535"], "--remote-debugging-port: a port number from 1 to 65534"),
+            (["http://127.0.0.1:99999/"], 'URL: "http://127.0.0.1:99999/" is no address: invalid port'),
+            (["http://exa mple.com/"], 'URL: "http://exa mple.com/" is no address: invalid hostname'),
             (["--disable-web-security"], "Unknown option 'disable-web-security'"),
             (["--frobnicate"], "Unknown option 'frobnicate'"),
         )
@@ -88,6 +94,64 @@ class ArgumentsTest(unittest.TestCase):
         self.assertEqual(code, 2, err)
         self.assertIn("--remote-debugging-port %d: 127.0.0.1:%d cannot be served" % (port, port), err)
         self.assertEqual(left, [])
+
+
+    def test_a_port_the_engines_own_switches_name_too_is_refused(self):
+        code, out, err, left = run_refused(["--remote-debugging-port", str(free_port())],
+                                           {"QT_QPA_PLATFORM": "offscreen",
+                                            "QTWEBENGINE_CHROMIUM_FLAGS": "--remote-debugging-port=9333"})
+        self.assertEqual((code, out, left), (2, "", []), err)
+        self.assertEqual(len(err.splitlines()), 1, err)
+        self.assertIn("QTWEBENGINE_CHROMIUM_FLAGS names --remote-debugging-port too", err)
+
+    def test_a_display_that_cannot_be_opened_is_said_plainly_with_exit_1(self):
+        cases = (({"DISPLAY": ":55"}, "the X11 display :55 (DISPLAY) could not be opened"),
+                 ({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "quorlane-no-such-display"},
+                  "the platform QT_QPA_PLATFORM=wayland names could not be started"))
+        for extra, says in cases:
+            with self.subTest(extra):
+                code, out, err, left = run_refused([], extra)
+                self.assertEqual((code, out, left), (1, "", []), err)
+                lines = err.splitlines()
+                self.assertEqual(lines, ["Quorlane Simulator needs a display: %s." % says,
+                                         "Start it from a desktop session, or under a virtual one: "
+                                         "xvfb-run -a quorlane-simulator"])
+
+
+class DebuggingPortRaceTest(unittest.TestCase):
+    """Another program takes the port after the check at the start and before
+    the engine takes it (two runs started at once): the simulator says so and
+    ends with code 1, leaving nothing."""
+
+    def test_the_run_that_loses_the_port_says_so_and_ends(self):
+        base = tempfile.mkdtemp(prefix="quorlane-race-")
+        self.addCleanup(shutil.rmtree, base, True)
+        home, temp, runtime = (os.path.join(base, name) for name in ("home", "tmp", "runtime"))
+        for folder in (home, temp, runtime):
+            os.makedirs(folder, 0o700)
+        # A session's runtime folder, or Qt makes one of its own in the temp folder.
+        env = dict(os.environ, HOME=home, TMPDIR=temp, XDG_RUNTIME_DIR=runtime, QTWEBENGINE_DISABLE_SANDBOX="1",
+                   QT_QPA_PLATFORM="offscreen")
+        env.pop("QT_LOGGING_RULES", None)
+        port = free_port()
+        simulator = subprocess.Popen([SIMULATOR, "--remote-debugging-port", str(port)], env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: simulator.poll() is None and simulator.kill())
+        # Its first private folder is made right after the check, long before
+        # the engine starts: held still there, it lets the other program in.
+        wait_until(lambda: simulator.poll() is not None or any(
+            name.startswith(ENGINE_FOLDER_PREFIX) for name in os.listdir(temp)), 30, 0.001, "the first private folder")
+        simulator.send_signal(signal.SIGSTOP)
+        with socket.socket() as other:
+            other.bind(("127.0.0.1", port))
+            other.listen(1)
+            simulator.send_signal(signal.SIGCONT)
+            out, err = simulator.communicate(timeout=60)
+        self.assertEqual((simulator.returncode, out), (1, ""), err)
+        self.assertEqual(err.splitlines(), ["quorlane-simulator: --remote-debugging-port %d: 127.0.0.1:%d cannot be "
+                                            "served: another program took the port as the browser engine started"
+                                            % (port, port)])
+        self.assertEqual(sorted(os.listdir(home) + os.listdir(temp)), [])
 
 
 class StartedWithEverythingTest(SimulatorTestCase):

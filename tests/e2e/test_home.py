@@ -120,14 +120,36 @@ class UserHomeTest(SimulatorTestCase):
         self.wait_for_requests("/nothing")
         # tearDown: once this run has ended, the temp folder is empty.
 
+    def test_a_run_killed_while_a_download_is_written_leaves_no_partial_file_after_the_next_start(self):
+        """The partial file lies next to the name the user chose, outside the
+        private folder: the folder records it, and the next start removes it
+        with the folder."""
+        self.serve_slow_download("/slow", 65536)
+        downloads = os.path.join(self.session.home, DOWNLOADS)
+        temp = self.session.temp
+        self.start_download("/slow")
+        self.session.key("Return")  # the proposed name in the user's downloads folder
+        wait_until(lambda: "slow.bin.part.download" in os.listdir(downloads), 30, 0.2, "the partial file")
+        self.session.app.send_signal(signal.SIGKILL)
+        self.session.app.wait(15)
+        self.assertEqual(os.listdir(downloads), ["slow.bin.part.download"])  # a killed run cannot remove it
+
+        self.session = Session(temp=temp)
+        self.addCleanup(self.session.close)
+        wait_until(lambda: not os.listdir(downloads), 30, 0.2, "the next start to remove the partial file")
+        # tearDown: once this run has ended, the temp folder is empty.
+
     def test_every_link_the_engine_hands_out_reaches_the_desktops_handler_as_the_user_started_it(self):
         """One page, a link per scheme, each clicked in turn: each reaches the
         recording xdg-open with the environment the user started the program
-        with, exactly, and with no file of the program's open."""
+        with, exactly, and with no file of the program's open. The handset's
+        own apps' links go at once; for any other scheme the user is asked,
+        naming the scheme and the handler, and answers Yes with its key."""
         xid = self.xid()
         links = ("mailto:ann@example.com?subject=Hello", "tel:+15550100", "sms:+15550101", "smsto:+15550102",
                  "mms:+15550103", "geo:35.0,139.0", "market://details?id=com.example", "webcal://example.com/a.ics",
                  "callto:ann", "intent://scan/#Intent;scheme=zxing;end", "x-quorlane-invented:anything")
+        handset = ("mailto", "tel", "sms", "smsto", "geo")
         # A grid of 40-pixel squares, four to a row: the pane holds them all.
         side, columns = 40, 4
         self.server.page("/links", '<html><body style="margin:0;width:%dpx;line-height:0">%s</body></html>' % (
@@ -139,6 +161,11 @@ class UserHomeTest(SimulatorTestCase):
             with self.subTest(link=link):
                 row, column = divmod(number, columns)
                 self.session.click_when_shown(("pane", column * side + side // 2, row * side + side // 2), LINK_COLOUR)
+                scheme = link.split(":", 1)[0]
+                if scheme not in handset:
+                    texts = self.wait_for_dialog(link)
+                    self.assertTrue(any(scheme + ": link with xdg-open" in t for t in texts), texts)
+                    self.session.key("y")
                 calls = wait_until(lambda: len(self.session.link_handler_calls()) > number
                                    and self.session.link_handler_calls(), 30, 0.2, "xdg-open for " + link)
                 self.assertEqual(len(calls), number + 1)
@@ -152,6 +179,19 @@ class UserHomeTest(SimulatorTestCase):
         # The handler took every link: nothing reached the wire but the page.
         self.assertEqual(sorted({r.path for r in self.server.all_requests() if not r.path.startswith("/favicon")}),
                          ["/links"])
+
+    def test_a_link_of_another_scheme_refused_by_enter_starts_nothing(self):
+        self.server.page("/share", '<html><body style="margin:0"><a href="smb://server/share" style="%s">share</a>'
+                                   '</body></html>' % LINK_STYLE)
+        self.go_to("/share")
+        self.wait_for_address("/share")
+        self.click_link()
+        texts = self.wait_for_dialog("smb://server/share")
+        self.assertTrue(any("smb: link with xdg-open" in t for t in texts), texts)
+        self.session.key("Return")  # No is the default
+        wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the question to close")
+        time.sleep(1)
+        self.assertEqual(self.session.link_handler_calls(), [])
 
     def test_without_a_handler_for_a_link_a_message_says_so(self):
         self.server.page("/mail", '<html><body style="margin:0"><a href="mailto:ann@example.com" style="%s">mail</a>'
@@ -170,6 +210,25 @@ class UserHomeTest(SimulatorTestCase):
                 self.session.key("Return")
                 wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the message to close")
         self.assertEqual(len(self.session.link_handler_calls()), 1)
+
+
+class LauncherTest(SimulatorTestCase):
+    """Started by scripts/start.sh, which names what it set for the program:
+    those variables are not the user's, and a link's handler never gets them."""
+
+    def session_options(self):
+        return {"extra_env": {"QUORLANE_LAUNCHER_SET": "QTWEBENGINE_DISABLE_SANDBOX"}}
+
+    def test_the_handler_gets_the_users_environment_without_the_launchers(self):
+        self.server.page("/mail", '<html><body style="margin:0"><a href="mailto:ann@example.com" style="%s">mail</a>'
+                                  '</body></html>' % LINK_STYLE)
+        self.go_to("/mail")
+        self.wait_for_address("/mail")
+        self.click_link()
+        calls = wait_until(self.session.link_handler_calls, 30, 0.2, "xdg-open for the mail link")
+        expected = {k: v for k, v in self.session.app_env.items()
+                    if k not in ("QUORLANE_LAUNCHER_SET", "QTWEBENGINE_DISABLE_SANDBOX")}
+        self.assertEqual(calls[0]["env"], expected)
 
 
 # A font no system folder holds: a few symbols at U+E600 and up.

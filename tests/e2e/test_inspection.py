@@ -10,7 +10,7 @@ import struct
 import unittest
 import urllib.request
 
-from harness import SimulatorTestCase, sample_page, wait_until
+from harness import ADDRESS, SimulatorTestCase, sample_page, wait_until
 
 
 def free_port():
@@ -126,6 +126,43 @@ class InspectionTest(SimulatorTestCase):
         self.wait_for_address("/via-tools")
         self.assert_one_request_with_block("/via-tools", xid)
         self.assertEqual(self.server.to("/inspected")[0].all("X-XID"), [xid])
+
+    def test_whoever_reaches_the_port_cannot_open_the_users_files_in_the_pane(self):
+        """The port is open to every account on the computer: the pane opens
+        no file: address, whether the tools, a page or the user asks."""
+        secret = os.path.join(self.session.home, "secret.html")
+        with open(secret, "w") as file:
+            file.write("<html><body>the user's secret</body></html>")
+        self.saved_in_home = ("secret.html",)
+        self.server.page("/inspected", "<html><body>inspected</body></html>")
+        self.go_to("/inspected")
+        self.wait_for_address("/inspected")
+        page = wait_until(lambda: [t for t in self.targets() if t.get("url") == self.server.url("/inspected")],
+                          15, 0.3, "the pane's page in the endpoint's list")[0]
+        tools = DevToolsConnection(page["webSocketDebuggerUrl"])
+        self.addCleanup(tools.close)
+
+        def shown():
+            return tools.call("Runtime.evaluate", expression="location.href + ' ' + document.body.innerText")[
+                "result"]["value"]
+
+        # (A page's own link to a file: address the engine refuses by itself.)
+        for how in ("the tools", "typed"):
+            with self.subTest(how):
+                if how == "the tools":
+                    tools.call("Page.navigate", url="file://" + secret)
+                else:
+                    self.session.click(ADDRESS)
+                    self.session.key("ctrl+a", "BackSpace")
+                    self.session.type("file://" + secret)
+                    self.session.key("Return")
+                texts = wait_until(lambda: [d for d in self.session.dialog_texts()
+                                            if any("not opened in the pane" in t for t in d)], 30, 0.3,
+                                   "the refusal")[0]
+                self.assertTrue(any(secret in t for t in texts), texts)
+                self.session.key("Return")
+                wait_until(lambda: not self.session.dialog_texts(), 15, 0.3, "the message to close")
+                self.assertEqual(shown(), self.server.url("/inspected") + " inspected")
 
 
 if __name__ == "__main__":

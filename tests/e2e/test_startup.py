@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import SimulatorTestCase, sample_page, start_desktop, stop_processes, wait_until
+from harness import LINK_STYLE, SimulatorTestCase, sample_page, start_desktop, stop_processes, wait_until
 
 PROBE = os.environ.get("QUORLANE_STARTUP_FAILURE_PROBE", "")
 
@@ -25,6 +25,47 @@ class TypingAtOnceTest(SimulatorTestCase):
     def test_address_typed_while_the_engine_starts_loads_once_with_the_block(self):
         self.wait_for_address("/early")
         self.assert_one_request_with_block("/early", self.xid())
+
+
+# A page that talks to its console every way a page can, and loads a module
+# script (which the engine of Qt 6.4 comments on).
+CHATTY_PAGE = """<html><head><title>chatty</title>
+<script type="module">console.log("module says hello");</script></head>
+<body><a id="link" href="/chatty" style="{style}">again</a>
+<script>console.log("log"); console.info("info"); console.warn("warn"); console.error("error");
+undefinedFunction();</script></body></html>"""
+
+
+class QuietRunTest(SimulatorTestCase):
+    """A normal run, a page that fills its console loaded and reloaded: nothing
+    reaches the terminal, from the program, Qt, the engine or the page."""
+
+    def session_options(self):
+        self.server.page("/chatty", CHATTY_PAGE.format(style=LINK_STYLE))
+        return {"args": ["--xid", "0123456789AB", self.server.url("/chatty")]}
+
+    def test_a_normal_run_prints_nothing(self):
+        self.wait_for_address("/chatty")
+        self.click_link()
+        self.wait_for_requests("/chatty", 2)
+        self.assertEqual(self.session.end(), 0)
+        self.assertEqual(self.session.output(tail=None), "")
+
+
+class VerboseRunTest(SimulatorTestCase):
+    """--verbose: Qt's and the engine's own messages, and the page's console, are there."""
+
+    def session_options(self):
+        self.server.page("/chatty", CHATTY_PAGE.format(style=LINK_STYLE))
+        return {"args": ["--verbose", self.server.url("/chatty")]}
+
+    def test_the_toolkits_messages_are_shown(self):
+        self.wait_for_address("/chatty")
+        wait_until(lambda: "warn" in self.session.output(tail=None), 30, 0.2, "the page's console")
+        self.assertEqual(self.session.end(), 0)
+        output = self.session.output(tail=None)
+        self.assertIn("qt.webenginecontext:", output)
+        self.assertIn("undefinedFunction", output)
 
 
 class StartupFailureTest(unittest.TestCase):

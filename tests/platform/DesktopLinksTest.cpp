@@ -5,6 +5,7 @@
 // failing handler is reported, never silent.
 #include "platform/DesktopLinks.h"
 
+#include "support/DialogDoubles.h"
 #include "support/Doubles.h"
 
 #include <QDesktopServices>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace quorlane {
@@ -75,7 +77,9 @@ protected:
 
 TEST_F(DesktopLinksTest, EveryHandedOutSchemeReachesTheHandlerWithTheUsersEnvironmentOnly)
 {
-    DesktopLinks links(errors, UserEnvironment(), Opener(0));
+    test::ScriptedLinkQuestion question;
+    question.answer = true;
+    DesktopLinks links(errors, question, UserEnvironment(), Opener(0));
     // What the program sets for itself is not the user's: the handler never sees it.
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -96,6 +100,72 @@ TEST_F(DesktopLinksTest, EveryHandedOutSchemeReachesTheHandlerWithTheUsersEnviro
     qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
     QTest::qWait(100);
     EXPECT_TRUE(errors.All().empty());
+    // The handset's own apps (mail, phone, messages, maps) were not asked about.
+    const QString opener = folder.filePath(QStringLiteral("opener"));
+    EXPECT_EQ(question.asked,
+              (std::vector<QString>{QStringLiteral("mms|%1|mms:+15550103").arg(opener),
+                                    QStringLiteral("market|%1|market://details?id=com.example").arg(opener),
+                                    QStringLiteral("intent|%1|intent://scan/#Intent;scheme=zxing;end").arg(opener),
+                                    QStringLiteral("webcal|%1|webcal://example.com/calendar.ics").arg(opener),
+                                    QStringLiteral("callto|%1|callto:ann").arg(opener),
+                                    QStringLiteral("x-quorlane-invented|%1|x-quorlane-invented:anything").arg(opener)}));
+}
+
+TEST_F(DesktopLinksTest, ALinkOfAnotherSchemeGoesOutOnlyWhenTheUserSaysYes)
+{
+    test::ScriptedLinkQuestion question;
+    question.answer = false;
+    DesktopLinks links(errors, question, UserEnvironment(), Opener(0));
+    for (const char *link : {"smb://server/share", "help:gnome-terminal", "sftp://host/", "apt:hello",
+                             "vscode://file/etc/passwd"}) {
+        const QUrl url(QString::fromLatin1(link));
+        links.Take(url.scheme());
+        ASSERT_TRUE(QDesktopServices::openUrl(url)) << link;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !question.asked.empty(); }, 10000)) << link;
+        EXPECT_TRUE(question.asked.back().startsWith(url.scheme() + u'|')) << question.asked.back().toStdString();
+        EXPECT_TRUE(question.asked.back().endsWith(u'|' + QString::fromLatin1(link))) << question.asked.back().toStdString();
+        question.asked.clear();
+    }
+    QTest::qWait(300);
+    EXPECT_TRUE(Written("arguments").isEmpty()) << "nothing was started after No";
+    question.answer = true;
+    OpenAsTheEngine(links, QStringLiteral("smb://server/share"));
+    EXPECT_EQ(Written("arguments"), QStringLiteral("smb://server/share\n"));
+    EXPECT_TRUE(errors.All().empty());
+}
+
+TEST_F(DesktopLinksTest, TheHandlerRunsInASessionOfItsOwnAndOutlivesTheProgramsLinks)
+{
+    // Says its session, then waits until it is told to end.
+    const QString path = folder.filePath(QStringLiteral("waiting-opener"));
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nawk '{print $1, $6}' /proc/$$/stat > '%1/session.new'\n"
+                                "mv '%1/session.new' '%1/session'\n"
+                                "while [ ! -e '%1/end' ]; do sleep 0.05; done\n")
+                     .arg(folder.path())
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    pid_t handler = 0;
+    {
+        DesktopLinks links(errors, UserEnvironment(), path);
+        links.Take(QStringLiteral("tel"));
+        ASSERT_TRUE(QDesktopServices::openUrl(QUrl(QStringLiteral("tel:+15550100"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Written("session").isEmpty(); }, 10000));
+        const QStringList said = Written("session").split(u' ');
+        ASSERT_EQ(said.size(), 2);
+        handler = static_cast<pid_t>(said[0].toInt());
+        EXPECT_EQ(said[1].trimmed().toInt(), handler) << "the handler leads a session of its own";
+        EXPECT_NE(::getsid(0), handler);
+    }
+    // The links are gone, as when the program ends: the handler still runs.
+    QTest::qWait(200);
+    EXPECT_EQ(::kill(handler, 0), 0) << "the handler was ended with the program";
+    QFile end(folder.filePath(QStringLiteral("end")));
+    ASSERT_TRUE(end.open(QIODevice::WriteOnly));
+    end.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(handler, 0) != 0; }, 10000)) << "the handler, told to, ended";
 }
 
 TEST_F(DesktopLinksTest, TheHandlerInheritsNoFileTheProgramHoldsOpen)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/CertificateQuestion.h"
+#include "platform/LinkQuestion.h"
 #include "platform/LoginDialog.h"
 #include "platform/PermissionQuestion.h"
 #include "platform/SaveDialog.h"
@@ -48,6 +49,15 @@ public:
 class ScriptedPermissionQuestion : public PermissionQuestion, public ScriptedYesNo {
 public:
     bool Allow(const QString &origin, const QString &feature) override { return Answer(origin, feature); }
+};
+
+// Records each question as "scheme|handler|link".
+class ScriptedLinkQuestion : public LinkQuestion, public ScriptedYesNo {
+public:
+    bool Open(const QString &scheme, const QString &handler, const QString &link) override
+    {
+        return Answer(scheme, handler + u'|' + link);
+    }
 };
 
 class ScriptedSaveDialog : public SaveDialog {
