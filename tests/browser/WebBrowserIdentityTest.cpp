@@ -587,26 +587,38 @@ TEST_F(IdentityFixture, ATargetNamingAFrameLoadsInThatFrame)
 // window instead, as every browser does: that one comes to the pane.)
 TEST_F(IdentityFixture, AFrameOfAnotherOriginNamesItsSiblingFrame)
 {
-    other.Page("/nav", "<body style='margin:0'><a href='" + other.Url("/second")
-                           + "' target='main' style='display:block;height:60px'>go</a>" + kFrameTellsItsPress
-                           + "</body>");
-    other.Page("/first", "first");
-    other.Page("/second", "second");
-    server.Page("/start", "<head>" + kPageHearsAFramePress + "</head><frameset rows='80,*'><frame name='nav' src='"
-                              + other.Url("/nav") + "'><frame name='main' src='" + other.Url("/first")
-                              + "'></frameset>");
-    Go("/start");
-    ASSERT_TRUE(Loaded("/start"));
-    ASSERT_TRUE(WaitUntil([&] { return !other.RequestsTo("/first").empty() && !other.RequestsTo("/nav").empty(); }));
-    ClickInFrame(QPoint(40, 30), [&] { return !other.RequestsTo("/second").empty(); });
-    ASSERT_FALSE(HasFatalFailure());
-    const auto requests = other.RequestsTo("/second");
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_FALSE(requests[0].Has("X-XID"));
-    EXPECT_EQ(requests[0].Header("Sec-Fetch-Dest"), "frame");
-    QTest::qWait(500); // a wrong top-level navigation would be on its way
-    EXPECT_EQ(browser->Page()->url().toString().toStdString(), server.Url("/start"));
-    EXPECT_EQ(CountWithHeader(other.Requests(), "X-XID"), 0u);
+    // The frames' origin on another port of the page's host (the same site),
+    // and on another host name (another site, in a renderer of its own).
+    for (const std::string &host : {std::string("127.0.0.1"), std::string("localhost")}) {
+        SCOPED_TRACE(host);
+        const auto url = [&](const std::string &path) {
+            std::string address = other.Url(path);
+            return address.replace(address.find("127.0.0.1"), 9, host);
+        };
+        other.ClearRequests();
+        other.Page("/nav", "<body style='margin:0'><a href='" + url("/second")
+                               + "' target='main' style='display:block;height:60px'>go</a>" + kFrameTellsItsPress
+                               + "</body>");
+        other.Page("/first", "first");
+        other.Page("/second", "second");
+        server.Page("/start", "<head>" + kPageHearsAFramePress + "</head><frameset rows='80,*'><frame name='nav' src='"
+                                  + url("/nav") + "'><frame name='main' src='" + url("/first") + "'></frameset>");
+        completed.clear();
+        Go("/start");
+        ASSERT_TRUE(Loaded("/start"));
+        ASSERT_TRUE(
+            WaitUntil([&] { return !other.RequestsTo("/first").empty() && !other.RequestsTo("/nav").empty(); }));
+        ClickInFrame(QPoint(40, 30), [&] { return !other.RequestsTo("/second").empty(); });
+        ASSERT_FALSE(HasFatalFailure());
+        const auto requests = other.RequestsTo("/second");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_FALSE(requests[0].Has("X-XID"));
+        EXPECT_EQ(requests[0].Header("Sec-Fetch-Dest"), "frame");
+        QTest::qWait(500); // a wrong top-level navigation would be on its way
+        EXPECT_EQ(browser->Page()->url().toString().toStdString(), server.Url("/start"));
+        EXPECT_EQ(CountWithHeader(other.Requests(), "X-XID"), 0u);
+        EXPECT_EQ(browser->WindowsKept(), 0u);
+    }
 }
 
 // A link in a sandboxed frame opens what the sandbox allows, as in any
