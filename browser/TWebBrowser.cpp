@@ -20,6 +20,7 @@
 #include "platform/SaveDialog.h"
 #include "platform/UrlHistory.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
@@ -154,6 +155,7 @@ TWebBrowser::~TWebBrowser()
     // it reports through are still here.
     OnBeforeNavigate2 = nullptr;
     OnNavigateComplete2 = nullptr;
+    OnCommandStateChange = nullptr;
     windows_.reset();
     delete profile_;
 }
@@ -214,6 +216,13 @@ EnginePage *TWebBrowser::MakePage()
     new PageRequests(*page, dialogs_);
     connect(page, &QWebEnginePage::loadingChanged, this,
             [this, page](const QWebEngineLoadingInfo &info) { ReportLoading(*page, info); });
+    // The engine updates these as its history changes (a commit, a step).
+    for (const auto step : {QWebEnginePage::Back, QWebEnginePage::Forward}) {
+        connect(page->action(step), &QAction::changed, this, [this, page] {
+            if (page == page_)
+                ReportCommandState();
+        });
+    }
     connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl &url) {
         if (page == page_)
             ReportAddressChange(url);
@@ -295,6 +304,7 @@ void TWebBrowser::Show(const PaneWindows::Window &window)
     view_->show();
     if (paneHadFocus)
         view_->setFocus(Qt::OtherFocusReason);
+    ReportCommandState();
 }
 
 void TWebBrowser::ShowStoppedPage(bool show)
@@ -391,6 +401,45 @@ HRESULT TWebBrowser::Reissue(const WideString &URL, Variant &Flags, Variant &Tar
     return kS_OK;
 }
 
+// Back leads to the page's own earlier entry, else to the window that
+// opened it; Forward to the page's own later entry, or after a return from a
+// window, to that window only.
+bool TWebBrowser::CanGoBack() const
+{
+    return page_->history()->canGoBack() || windows_->HasOpener();
+}
+
+bool TWebBrowser::CanGoForward() const
+{
+    if (windows_->ForwardIsCutAtReturn())
+        return windows_->CanGoForwardToWindow();
+    return page_->history()->canGoForward();
+}
+
+// Says what changed since it last spoke: the host's buttons follow.
+void TWebBrowser::ReportCommandState()
+{
+    if (!windows_)
+        return;
+    const bool back = CanGoBack();
+    const bool forward = CanGoForward();
+    for (auto [command, now, reported] : {std::tuple{CSC_NAVIGATEBACK, back, &reportedBack_},
+                                          std::tuple{CSC_NAVIGATEFORWARD, forward, &reportedForward_}}) {
+        if (*reported == now)
+            continue;
+        *reported = now;
+        if (!OnCommandStateChange)
+            continue;
+        try {
+            OnCommandStateChange(this, command, now ? kVariantTrue : kVariantFalse);
+        } catch (const std::exception &e) {
+            qWarning("OnCommandStateChange handler failed: %s", e.what());
+        } catch (...) {
+            qWarning("OnCommandStateChange handler failed");
+        }
+    }
+}
+
 HRESULT TWebBrowser::GoBack()
 {
     EnsureEngine();
@@ -415,6 +464,7 @@ HRESULT TWebBrowser::GoForward()
         if (!windows_->CanGoForwardToWindow())
             return Fail(kE_FAIL, QStringLiteral("The window that was there has ended"));
         windows_->ForwardToWindow();
+        RaiseNavigateComplete(page_->url());
         return kS_OK;
     }
     return StepHistory(QWebEnginePage::Forward, page_->history()->canGoForward(),
@@ -662,6 +712,7 @@ void TWebBrowser::ReportAddressChange(const QUrl &url)
 
 void TWebBrowser::RaiseNavigateComplete(const QUrl &url)
 {
+    ReportCommandState();
     reportedUrl_ = url;
     if (!OnNavigateComplete2)
         return;

@@ -69,6 +69,7 @@ public:
 
     TBeforeNavigate2Event OnBeforeNavigate2;
     TNavigateComplete2Event OnNavigateComplete2;
+    TCommandStateChangeEvent OnCommandStateChange;
 
     QWebEngineView *View() const;
     // The engine's page; asking for it starts the engine.
@@ -122,6 +123,9 @@ private:
     void ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &info);
     void ReportAddressChange(const QUrl &url);
     void RaiseNavigateComplete(const QUrl &url);
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    void ReportCommandState();
     HRESULT Fail(HRESULT code, const QString &description);
 
     IDispatch frameDocument_; // stands for every frame in events
@@ -138,6 +142,7 @@ private:
     bool engineStartQueued_ = false;
     bool pageInView_ = false;
     QUrl reportedUrl_; // the top-level address last reported complete
+    std::optional<bool> reportedBack_, reportedForward_; // as CommandStateChange last said
     Announcement *announcing_ = nullptr;
     // The headers Navigate was given, for the navigation its load starts:
     // taken by that navigation's announcement only. A load that navigates

@@ -38,4 +38,12 @@ using TBeforeNavigate2Event = std::function<void(QObject *Sender, IDispatch *pDi
                                                  VARIANT_BOOL &Cancel)>;
 using TNavigateComplete2Event = std::function<void(QObject *Sender, IDispatch *pDisp, Variant &URL)>;
 
+// Which of the control's commands CommandStateChange concerns.
+enum CommandStateChangeConstants : long {
+    CSC_NAVIGATEFORWARD = 1,
+    CSC_NAVIGATEBACK = 2,
+};
+// Raised when Back or Forward comes to lead somewhere, or no longer does.
+using TCommandStateChangeEvent = std::function<void(QObject *Sender, long Command, VARIANT_BOOL Enable)>;
+
 } // namespace quorlane

@@ -8,3 +8,5 @@ cd "$(dirname "$0")/.."
 scripts/build.sh quorlane-simulator quorlane-baseline quorlane-plain-window
 /usr/bin/python3 bench/run.py "$PWD/build/bench/quorlane-plain-window" "$PWD/build/bench/quorlane-baseline" \
   "$PWD/build/app/quorlane-simulator" "${1:-9}"
+# What the pane keeps over a long run: 200 links, new windows against ordinary ones.
+/usr/bin/python3 bench/windows.py "$PWD/build/app/quorlane-simulator" 200

@@ -187,6 +187,9 @@ void TFormMain::ConnectHandlers()
     WebBrowser->OnNavigateComplete2 = [this](QObject *Sender, IDispatch *pDisp, Variant &URL) {
         RunGuarded(errors_, ReportTiming::Later, [&] { WebBrowserNavigateComplete2(Sender, pDisp, URL); });
     };
+    WebBrowser->OnCommandStateChange = [this](QObject *Sender, long Command, VARIANT_BOOL Enable) {
+        RunGuarded(errors_, ReportTiming::Later, [&] { WebBrowserCommandStateChange(Sender, Command, Enable); });
+    };
 }
 
 template <typename Handler>
@@ -296,6 +299,17 @@ void TFormMain::WebBrowserBeforeNavigate2(QObject *, IDispatch *pDisp, Variant &
 void TFormMain::WebBrowserNavigateComplete2(QObject *, IDispatch *pDisp, Variant &URL)
 {
     ShowCompletedAddress(*this, *WebBrowser->DefaultInterface(), pDisp, URL);
+}
+
+// Back and Forward are enabled exactly when they lead somewhere, as the
+// control says once it has a history; a failed step still disables its
+// button at once.
+void TFormMain::WebBrowserCommandStateChange(QObject *, long Command, VARIANT_BOOL Enable)
+{
+    if (Command == CSC_NAVIGATEBACK)
+        ButtonBack->setEnabled(Enable != kVariantFalse);
+    else if (Command == CSC_NAVIGATEFORWARD)
+        ButtonForward->setEnabled(Enable != kVariantFalse);
 }
 
 void TFormMain::FormShow(QObject *)

@@ -59,6 +59,7 @@ public:
                                    Variant &TargetFrameName, Variant &PostData, Variant &Headers,
                                    VARIANT_BOOL &Cancel);
     void WebBrowserNavigateComplete2(QObject *Sender, IDispatch *pDisp, Variant &URL);
+    void WebBrowserCommandStateChange(QObject *Sender, long Command, VARIANT_BOOL Enable);
     void FormShow(QObject *Sender);
     void FormCreate(QObject *Sender);
     void SpeedButtonXIDClick(QObject *Sender);

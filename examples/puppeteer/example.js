@@ -3,7 +3,8 @@
 // it serves on 127.0.0.1. The script starts the simulator as a handset of one
 // subscriber, follows a link on the first page, reads the page it lands on,
 // saves a screenshot of the pane, opens the first page again from the tools,
-// and ends the simulator:
+// follows a link there that opens a new window (given --window-link) and reads
+// the page in it, and ends the simulator:
 //
 //   npm ci
 //   node example.js --xid 0123456789AB --screenshot pane.png http://127.0.0.1:8000/
@@ -26,13 +27,14 @@ const { values: options, positionals } = parseArgs({
     pane: { type: 'string', default: '240x320' },
     port: { type: 'string', default: '9222' },
     link: { type: 'string', default: 'a' },
+    'window-link': { type: 'string' },
     screenshot: { type: 'string', default: 'pane.png' },
   },
   allowPositionals: true,
 });
 if (positionals.length !== 1 || !options.xid) {
   console.error('usage: node example.js --xid XID [--simulator PATH] [--lang TAG] [--pane WIDTHxHEIGHT]\n' +
-                '                       [--port PORT] [--link SELECTOR] [--screenshot FILE] URL');
+                '                       [--port PORT] [--link SELECTOR] [--window-link SELECTOR] [--screenshot FILE] URL');
   process.exit(2);
 }
 const address = positionals[0];
@@ -90,6 +92,21 @@ async function drive(browser) {
   // A navigation the tools start is the pane's own, with the subscriber's id.
   await page.goto(address);
   console.log(`Opened ${page.url()} again from the tools`);
+
+  // A link that opens a new window: the handset shows it over the page, and
+  // the tools list it as a new target, opened by the pane's page. The page
+  // under it waits out of sight until Back returns to it.
+  if (options['window-link']) {
+    const [opened] = await Promise.all([
+      browser.waitForTarget((t) => t.type() === 'page' && t.opener() === target),
+      page.locator(options['window-link']).click(),
+    ]);
+    const windowPage = await opened.page();
+    await windowPage.waitForFunction(() => document.readyState === 'complete' && location.href !== 'about:blank');
+    console.log(`Followed the link into a new window at ${windowPage.url()}`);
+    const windowText = await windowPage.evaluate(() => document.body.innerText);
+    console.log(`New window text:\n${windowText}`);
+  }
 }
 
 (async () => {

@@ -589,11 +589,11 @@ TEST_F(IdentityFixture, AFrameOfAnotherOriginNamesItsSiblingFrame)
 {
     // The frames' origin on another port of the page's host (the same site),
     // and on another host name (another site, in a renderer of its own).
-    for (const std::string &host : {std::string("127.0.0.1"), std::string("localhost")}) {
-        SCOPED_TRACE(host);
+    for (const std::string &frameHost : {std::string("127.0.0.1"), std::string("localhost")}) {
+        SCOPED_TRACE(frameHost);
         const auto url = [&](const std::string &path) {
             std::string address = other.Url(path);
-            return address.replace(address.find("127.0.0.1"), 9, host);
+            return address.replace(address.find("127.0.0.1"), 9, frameHost);
         };
         other.ClearRequests();
         other.Page("/nav", "<body style='margin:0'><a href='" + url("/second")

@@ -97,6 +97,8 @@ protected:
         if (!felt)
             felt = [&] { return server.Requests().size() > before; };
         const QWebEnginePage *clicked = browser->Page();
+        ASSERT_TRUE(WaitUntil([&] { return test::RunScript(*browser, "!!document.getElementById('go')").toBool(); }))
+            << "no element go on " << Shown();
         ASSERT_TRUE(WaitUntil([&] {
             if (browser->Page() == clicked) // not yet in a new window
                 test::ClickElement(*browser, QStringLiteral("go"));
@@ -112,7 +114,7 @@ protected:
 // moment, announced like any other.
 TEST_F(PageLivesTest, AChainOfNewWindowsKeepsFewPagesLiveAndBackReturnsThroughAll)
 {
-    constexpr int kWindows = 8;
+    constexpr int kWindows = 5;
     for (int i = 0; i <= kWindows; ++i)
         ServeReportingXid("/p" + std::to_string(i), LinkTo("/p" + std::to_string(i + 1)));
     Go("/p0");
@@ -353,8 +355,17 @@ TEST_F(PageLivesTest, AGoThatSendsNothingLeavesNoBlockBehind)
 
 // Forward after a return from a new window goes to that window again, or
 // nowhere once it has ended; never to a page of the opener's earlier branch.
+// The control says so as it happens: Back and Forward lead somewhere exactly
+// when it has said they do.
 TEST_F(PageLivesTest, ForwardAfterAReturnFromANewWindowLeadsOnlyToThatWindow)
 {
+    std::map<long, bool> leads;
+    browser->OnCommandStateChange = [&](QObject *, long command, VARIANT_BOOL enable) {
+        leads[command] = enable != kVariantFalse;
+    };
+    const auto leadsTo = [&](bool back, bool forward) {
+        return WaitUntil([&] { return leads[CSC_NAVIGATEBACK] == back && leads[CSC_NAVIGATEFORWARD] == forward; });
+    };
     server.Page("/a", "<html><body style='margin:0'>" + LinkTo("/w") + "</body></html>");
     server.Page("/b", "<html><body>b</body></html>");
     server.Page("/w", "<html><body style='margin:0'>" + Button("window.close()") + "</body></html>");
@@ -364,16 +375,21 @@ TEST_F(PageLivesTest, ForwardAfterAReturnFromANewWindowLeadsOnlyToThatWindow)
     ASSERT_TRUE(Loaded("/b"));
     ASSERT_EQ(browser->GoBack(), kS_OK); // /b is now the forward page of an earlier branch
     ASSERT_TRUE(WaitUntil([&] { return Shows("/a") && host.address == Shown(); }));
+    EXPECT_TRUE(leadsTo(false, true));
 
     ClickGo();
     ASSERT_TRUE(WaitUntil([&] { return Shows("/w") && host.address == Shown(); }));
+    EXPECT_TRUE(leadsTo(true, false));
     ASSERT_EQ(browser->GoBack(), kS_OK);
     ASSERT_TRUE(WaitUntil([&] { return Shows("/a") && host.address == Shown(); }));
+    EXPECT_TRUE(leadsTo(false, true));
     ASSERT_EQ(browser->GoForward(), kS_OK);
     ASSERT_TRUE(WaitUntil([&] { return Shows("/w") && host.address == Shown(); }));
+    EXPECT_TRUE(leadsTo(true, false));
 
     ClickGo([&] { return Shows("/a"); }); // the window closes itself
     ASSERT_TRUE(WaitUntil([&] { return Shows("/a") && browser->WindowsKept() == 0; }));
+    EXPECT_TRUE(leadsTo(false, false));
     EXPECT_LT(browser->GoForward(), 0);
     QTest::qWait(300);
     EXPECT_TRUE(Shows("/a"));

@@ -82,18 +82,23 @@ class AutomationTest(SimulatorTestCase):
 
     def session_options(self):
         self.subscriber = "%012X" % random.getrandbits(48)
-        self.server.page("/start", sample_page("start", link="/greeting"))
+        self.server.page("/start", sample_page(
+            "start", link="/greeting",
+            extra='<a id="window" target="_blank" href="/window" style="display:block;height:40px">window</a>'))
         # The page the link leads to says which subscriber it was made for.
         self.server.routes["/greeting"] = lambda handler: handler.respond(
             200, "text/html; charset=utf-8",
             sample_page("greeting", extra="<p>Made for subscriber %s</p>" % handler.headers.get("X-XID")))
+        self.server.routes["/window"] = lambda handler: handler.respond(
+            200, "text/html; charset=utf-8",
+            "<html><body><p>Window made for subscriber %s</p></body></html>" % handler.headers.get("X-XID"))
         self.folder = tempfile.mkdtemp(prefix="quorlane-example-")
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.screenshot = os.path.join(self.folder, "pane.png")
         node = shutil.which("node")
         return {"command": ["/usr/bin/env", "NODE_PATH=" + os.path.join(MODULES_FOLDER, "node_modules"), node,
                             os.path.join(EXAMPLE, "example.js"), "--simulator", SIMULATOR, "--xid", self.subscriber,
-                            "--lang", "fr", "--pane", "240x320", "--port", str(free_port()), "--link", "#link",
+                            "--lang", "fr", "--pane", "240x320", "--port", str(free_port()), "--link", "#link", "--window-link", "#window",
                             "--screenshot", self.screenshot, self.server.url("/start")]}
 
     def test_the_example_drives_the_pane_as_the_subscriber_given(self):
@@ -107,19 +112,23 @@ class AutomationTest(SimulatorTestCase):
         # carried the id and language given; frames and sub-resources never.
         starts = self.server.to("/start")
         self.assertEqual(len(starts), 2, [(r.method, r.path) for r in self.server.all_requests()])
-        for request in starts + self.server.to("/greeting"):
+        for request in starts + self.server.to("/greeting") + self.server.to("/window"):
             self.assertEqual(request.all("X-XID"), [self.subscriber], request.path)
             self.assertEqual(request.all("Accept-Language"), ["fr"], request.path)
         self.assertEqual(len(self.server.to("/greeting")), 1)
+        self.assertEqual(len(self.server.to("/window")), 1)
         for name in ("start", "greeting"):
             self.assert_subresources_without_xid(name)
         for request in self.server.all_requests():
-            if request.path not in ("/start", "/greeting"):
+            if request.path not in ("/start", "/greeting", "/window"):
                 self.assertEqual(request.all("X-XID"), [], request.path)
 
         # What the script read is the page made for that subscriber, and its
         # screenshot is the 240 x 320 pane with the page's link across its top.
         self.assertIn("Made for subscriber %s" % self.subscriber, output.split("Page text:", 1)[1])
+        # The script found the new window as a target of its own, opened by the pane's page.
+        self.assertIn("Followed the link into a new window at %s" % self.server.url("/window"), output)
+        self.assertIn("Window made for subscriber %s" % self.subscriber, output.split("New window text:", 1)[1])
         size, first_pixel = png_size_and_first_pixel(self.screenshot)
         self.assertEqual(size, (240, 320))
         self.assertEqual(first_pixel, LINK_COLOUR)

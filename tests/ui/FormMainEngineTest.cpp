@@ -119,24 +119,31 @@ TEST_F(FormMainEngineTest, InvalidXidOnALinkIsReportedOnceAfterTheCallbackAndThe
     EXPECT_FALSE(server.RequestsTo("/next")[0].Has("X-XID"));
 }
 
+// The buttons are enabled exactly when they lead somewhere.
 TEST_F(FormMainEngineTest, BackAndForwardStepThroughThreePages)
 {
+    const auto buttons = [&](bool back, bool forward) {
+        return QTest::qWaitFor(
+            [&] { return form->ButtonBack->isEnabled() == back && form->ButtonForward->isEnabled() == forward; });
+    };
     for (const std::string path : {"/p1", "/p2", "/p3"})
         server.Page(path, Page(path));
     for (const std::string path : {"/p1", "/p2", "/p3"}) {
         TypeAddressAndPressEnter(path);
         ASSERT_TRUE(ShowsAddress(path));
     }
+    EXPECT_TRUE(buttons(true, false));
 
     QTest::mouseClick(form->ButtonBack, Qt::LeftButton);
     ASSERT_TRUE(ShowsAddress("/p2"));
+    EXPECT_TRUE(buttons(true, true));
     QTest::mouseClick(form->ButtonBack, Qt::LeftButton);
     ASSERT_TRUE(ShowsAddress("/p1"));
+    EXPECT_TRUE(buttons(false, true));
     QTest::mouseClick(form->ButtonForward, Qt::LeftButton);
     ASSERT_TRUE(ShowsAddress("/p2"));
     EXPECT_EQ(form->WebBrowser->Page()->url().toString().toStdString(), server.Url("/p2"));
-    EXPECT_TRUE(form->ButtonBack->isEnabled());
-    EXPECT_TRUE(form->ButtonForward->isEnabled());
+    EXPECT_TRUE(buttons(true, true));
 
     // Every page request carried the block; the favicon, a sub-resource, never does.
     for (const auto &request : server.Requests()) {
@@ -144,12 +151,10 @@ TEST_F(FormMainEngineTest, BackAndForwardStepThroughThreePages)
         EXPECT_EQ(request.Header("X-XID"), page ? form->XidFieldText() : "") << request.path;
     }
 
-    // Back beyond the first page fails silently and disables Back only.
+    // At the first page Back leads nowhere: disabled, without a message.
     QTest::mouseClick(form->ButtonBack, Qt::LeftButton);
     ASSERT_TRUE(ShowsAddress("/p1"));
-    QTest::mouseClick(form->ButtonBack, Qt::LeftButton);
-    EXPECT_FALSE(form->ButtonBack->isEnabled());
-    EXPECT_TRUE(form->ButtonForward->isEnabled());
+    EXPECT_TRUE(buttons(false, true));
     EXPECT_TRUE(errors.All().empty());
 }
 

@@ -404,14 +404,17 @@ TEST_F(FormMainTest, BackAtTheStartOfHistoryDisablesBackSilently)
     EXPECT_FALSE(form->ButtonForward->isEnabled());
     EXPECT_TRUE(errors.All().empty());
 
-    // Both disabled is final: further pages loaded by GO change nothing.
+    // A first page leads nowhere either; a second one makes Back lead to it.
     form->EditURL->setText("about:blank");
     QTest::mouseClick(form->ButtonGO, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return form->WebBrowser->Page()->url() == QUrl("about:blank") && !form->WebBrowser->Page()->isLoading();
     }));
-    QTest::mouseClick(form->ButtonBack, Qt::LeftButton);
     EXPECT_FALSE(form->ButtonBack->isEnabled());
+    EXPECT_FALSE(form->ButtonForward->isEnabled());
+    form->EditURL->setText("about:blank?second");
+    QTest::mouseClick(form->ButtonGO, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ButtonBack->isEnabled(); }));
     EXPECT_FALSE(form->ButtonForward->isEnabled());
     EXPECT_TRUE(errors.All().empty());
 }
