@@ -268,6 +268,38 @@ TEST_F(PageLivesTest, APageOutOfSightIsQuietUntilItIsShownAgain)
     EXPECT_TRUE(WaitUntil([&] { return server.RequestsTo("/tick").size() > ticksWhenHidden + 2; }));
 }
 
+// What a page out of sight asks of the user never comes over the page
+// shown: a login its navigation meets while the window shown moves it is
+// answered as a closed tab's would be, and the user sees the server's own
+// refusal once the opener is shown.
+TEST_F(PageLivesTest, APageOutOfSightAsksTheUserNothing)
+{
+    server.Handle("/members", [](const httplib::Request &request, httplib::Response &response) {
+        if (!request.has_header("Authorization")) {
+            response.status = 401;
+            response.set_header("WWW-Authenticate", "Basic realm=\"members\"");
+        }
+        response.set_content("<html><body>members</body></html>", "text/html");
+    });
+    login.answer = Credentials{QStringLiteral("ann"), QStringLiteral("secret")};
+    server.Page("/shop", "<html><body style='margin:0'>" + Button("window.open('/signin')") + "</body></html>");
+    server.Page("/signin", "<html><body style='margin:0'>" + Button("opener.location = '/members'") + "</body></html>");
+    Go("/shop");
+    ASSERT_TRUE(Loaded("/shop"));
+    ClickGo();
+    ASSERT_TRUE(WaitUntil([&] { return Shows("/signin") && host.address == Shown(); }));
+    ClickGo();
+    ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/members").empty(); }));
+    QTest::qWait(1000); // a question would have come by now
+    EXPECT_TRUE(login.asked.empty());
+    EXPECT_TRUE(Shows("/signin"));
+    ASSERT_EQ(browser->GoBack(), kS_OK);
+    ASSERT_TRUE(WaitUntil([&] { return Shows("/members") && host.address == Shown(); }));
+    for (const auto &request : server.RequestsTo("/members"))
+        EXPECT_FALSE(request.Has("Authorization"));
+    EXPECT_TRUE(login.asked.empty());
+}
+
 // Links for the handset's own apps go to the desktop's handler however the
 // user asks for them, a new window too; what the pane cannot show as a
 // window of its own is refused with a message.
