@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EnginePage.h"
 
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineView>
 #include <QWebEngineUrlRequestInterceptor>
 
 namespace quorlane {
@@ -27,9 +29,10 @@ private:
 } // namespace
 
 EnginePage::EnginePage(QWebEngineProfile *profile, QObject *parent, NavigationQuestion acceptNavigation,
-                       RequestTreatment treatRequest)
+                       RequestTreatment treatRequest, SaveLinkQuestion saveLink)
     : QWebEnginePage(profile, parent)
     , acceptNavigation_(std::move(acceptNavigation))
+    , saveLink_(std::move(saveLink))
 {
     interceptor_ = new PageRequestInterceptor(*this, std::move(treatRequest));
     setUrlRequestInterceptor(interceptor_);
@@ -41,6 +44,19 @@ void EnginePage::OpenNewWindowHere(QWebEngineNewWindowRequest &request)
 {
     request.openIn(this);
     setUrlRequestInterceptor(interceptor_);
+}
+
+// Save link in the pane's menu is the user's own request for the document,
+// as the plain link is: the control is asked first.
+void EnginePage::triggerAction(WebAction action, bool checked)
+{
+    if (action == DownloadLinkToDisk) {
+        const QWebEngineView *view = QWebEngineView::forPage(this);
+        const QWebEngineContextMenuRequest *menu = view ? view->lastContextMenuRequest() : nullptr;
+        if (menu && menu->linkUrl().isValid() && !saveLink_(*this, menu->linkUrl()))
+            return;
+    }
+    QWebEnginePage::triggerAction(action, checked);
 }
 
 bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)

@@ -22,9 +22,13 @@ public:
     using NavigationQuestion =
         std::function<bool(EnginePage &page, const QUrl &url, NavigationType type, bool isMainFrame)>;
     using RequestTreatment = std::function<void(EnginePage &page, QWebEngineUrlRequestInfo &info)>;
+    // Whether the link the user asked to save (the pane's menu) is saved.
+    using SaveLinkQuestion = std::function<bool(EnginePage &page, const QUrl &link)>;
 
     EnginePage(QWebEngineProfile *profile, QObject *parent, NavigationQuestion acceptNavigation,
-               RequestTreatment treatRequest);
+               RequestTreatment treatRequest, SaveLinkQuestion saveLink);
+
+    void triggerAction(WebAction action, bool checked = false) override;
 
     // Takes the contents the engine made for a new window, with the
     // navigation it started in them.
@@ -39,6 +43,12 @@ public:
     std::optional<TopLevelNavigation> navigation;
     // Between the engine's start of a top-level load and its end.
     bool loadInProgress = false;
+    // The link the user asked to save, with the block its request carries.
+    struct SavedLink {
+        QUrl url;
+        std::vector<HeaderField> block;
+    };
+    std::optional<SavedLink> savedLink;
     // Let go of while out of sight, and shown again: the engine's own load
     // of its page would take the cached copy, made for the block of then.
     bool backFromRest = false;
@@ -52,6 +62,7 @@ protected:
 
 private:
     NavigationQuestion acceptNavigation_;
+    SaveLinkQuestion saveLink_;
     QWebEngineUrlRequestInterceptor *interceptor_ = nullptr;
     bool outOfSight_ = false;
 };

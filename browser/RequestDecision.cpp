@@ -16,7 +16,7 @@ RequestTreatment DecideRequest(const RequestFacts &facts)
         // download it resumes, a fetch of its own): no navigation awaits
         // those, and they never carry the block.
         if (!facts.awaited)
-            return RequestTreatment::PassUntouched;
+            return facts.savedByUser ? RequestTreatment::AddBlockAndAskServer : RequestTreatment::PassUntouched;
         // A page's own move that came while a navigation was under way was
         // taken for a hop of that one: it has not been announced. (A server's
         // hop keeps the type of the navigation it belongs to.)

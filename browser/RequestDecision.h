@@ -20,6 +20,9 @@ struct RequestFacts {
     bool redirectTyped = false;
     // The awaited navigation was itself announced as a page's own move.
     bool awaitedIsPageRedirect = false;
+    // The document the user asked to save from the pane's menu (Save link),
+    // as the plain link to it would have asked for it.
+    bool savedByUser = false;
 };
 
 enum class RequestTreatment {

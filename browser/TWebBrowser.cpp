@@ -212,7 +212,8 @@ EnginePage *TWebBrowser::MakePage()
         [this](EnginePage &asking, const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
             return AcceptNavigation(asking, url, type, isMainFrame);
         },
-        [this](EnginePage &asking, QWebEngineUrlRequestInfo &info) { TreatRequest(asking, info); });
+        [this](EnginePage &asking, QWebEngineUrlRequestInfo &info) { TreatRequest(asking, info); },
+        [this](EnginePage &asking, const QUrl &link) { return SaveLink(asking, link); });
     new PageRequests(*page, dialogs_);
     connect(page, &QWebEnginePage::loadingChanged, this,
             [this, page](const QWebEngineLoadingInfo &info) { ReportLoading(*page, info); });
@@ -636,6 +637,7 @@ void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
         facts.awaited = true;
         facts.awaitedIsPageRedirect = navigation->startedByPageRedirect;
     }
+    facts.savedByUser = !facts.awaited && page.savedLink && SameResource(info.requestUrl(), page.savedLink->url);
     switch (DecideRequest(facts)) {
     case RequestTreatment::PassUntouched:
         return;
@@ -651,18 +653,36 @@ void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
         }
         break;
     case RequestTreatment::AddBlockAndAskServer:
+        if (facts.savedByUser) {
+            AddBlock(page.savedLink->block, info);
+            page.savedLink.reset();
+            return;
+        }
         break;
     }
     navigation->awaitedUrl.clear();
     if (!navigation->requestSent)
         navigation->shownWhenSent = LastCommittedEntry(page);
     navigation->requestSent = true;
-    AddBlock(*navigation, info);
+    AddBlock(navigation->block, info);
 }
 
-void TWebBrowser::AddBlock(const TopLevelNavigation &navigation, QWebEngineUrlRequestInfo &info)
+// The user's Save link is announced as the top-level request it is, and
+// gets the block of its moment; cancelled, nothing is saved.
+bool TWebBrowser::SaveLink(EnginePage &page, const QUrl &link)
 {
-    for (const HeaderField &field : navigation.block)
+    if (&page != page_)
+        return false;
+    const std::optional<WideString> headers = AnnounceTopLevel(page, link, QWebEnginePage::NavigationTypeLinkClicked);
+    if (!headers)
+        return false;
+    page.savedLink = EnginePage::SavedLink{link, ParseHeaderLines(NarrowFromWide(*headers))};
+    return true;
+}
+
+void TWebBrowser::AddBlock(const std::vector<HeaderField> &block, QWebEngineUrlRequestInfo &info)
+{
+    for (const HeaderField &field : block)
         info.setHttpHeader(QByteArray::fromStdString(field.name), QByteArray::fromStdString(field.value));
     // What the cache holds may have been made for another subscriber, or
     // fetched by a frame without the block: the revalidation a reload

@@ -119,7 +119,8 @@ private:
     static void AwaitTopLevelRequest(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type,
                                      const WideString &headers);
     void TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info);
-    static void AddBlock(const TopLevelNavigation &navigation, QWebEngineUrlRequestInfo &info);
+    bool SaveLink(EnginePage &page, const QUrl &link);
+    static void AddBlock(const std::vector<HeaderField> &block, QWebEngineUrlRequestInfo &info);
     void ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &info);
     void ReportAddressChange(const QUrl &url);
     void RaiseNavigateComplete(const QUrl &url);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -294,6 +295,46 @@ TEST_F(DownloadTest, AFileOpenedInANewWindowLeavesThePaneOnItsPage)
     ASSERT_TRUE(WaitUntil([&] { return browser->Page()->url().toString().toStdString() == server.Url("/start"); }));
     EXPECT_EQ(test::RunScript(*browser, "document.getElementById('still').textContent").toString(), "start");
     EXPECT_EQ(host.address, server.Url("/start"));
+    EXPECT_TRUE(errors.All().empty());
+}
+
+// Save link in the pane's menu is the user's own request for the
+// document, made at the top level: it carries the block, as following the
+// plain link would; the image and the page's other requests never do.
+TEST_F(DownloadTest, ALinkSavedFromThePanesMenuCarriesTheBlock)
+{
+    ServeFile("/report", std::string(5000, 'r'), false);
+    const QString target = folder.filePath("saved.bin");
+    save.answer = target;
+    server.Page("/start", "<html><body style='margin:0'><a id='link' href='/report' "
+                          "style='display:block;height:60px'>report</a><img src='/pixel.png'></body></html>");
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    QWidget *pane = browser->View()->focusProxy() ? browser->View()->focusProxy() : browser->View();
+    QAction *saveLink = browser->Page()->action(QWebEnginePage::DownloadLinkToDisk);
+    QMenu *menu = nullptr;
+    // The engine drops a press that comes before the page's first frame.
+    ASSERT_TRUE(WaitUntil([&] {
+        QTest::mouseClick(pane, Qt::RightButton, Qt::NoModifier, QPoint(40, 30));
+        return WaitUntil([&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *shown = qobject_cast<QMenu *>(window); shown && shown->isVisible()
+                                                                && shown->actions().contains(saveLink))
+                    menu = shown;
+            }
+            return menu != nullptr;
+        }, 1000);
+    }));
+    saveLink->trigger();
+    menu->close();
+
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(target); }));
+    ExpectOneRequestWithBlock("/report");
+    for (const auto &request : server.Requests()) {
+        if (request.path != "/start" && request.path != "/report") {
+            EXPECT_FALSE(request.Has("X-XID")) << request.path;
+        }
+    }
     EXPECT_TRUE(errors.All().empty());
 }
 
