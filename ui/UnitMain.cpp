@@ -4,6 +4,7 @@
 #include "Artwork.h"
 #include "ButtonSwitch.h"
 #include "LayoutFit.h"
+#include "RequestsView.h"
 #include "UrlAutoComplete.h"
 
 #include "browser/HistoryStepping.h"
@@ -181,12 +182,22 @@ void TFormMain::ConnectHandlers()
                                            Variant &TargetFrameName, Variant &PostData, Variant &Headers,
                                            VARIANT_BOOL &Cancel) {
         RunGuarded(errors_, ReportTiming::Later, [&] {
-            WebBrowserBeforeNavigate2(Sender, pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
+            try {
+                WebBrowserBeforeNavigate2(Sender, pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
+            } catch (const EXidError &e) {
+                // The navigation goes without the block: the pane's record says why.
+                WebBrowser->NoteNoBlock(Identity::InvalidXid, QString::fromUtf8(e.what()));
+                throw;
+            } catch (const std::exception &e) {
+                WebBrowser->NoteNoBlock(Identity::NoBlockGiven, QString::fromUtf8(e.what()));
+                throw;
+            }
         });
     };
     WebBrowser->OnNavigateComplete2 = [this](QObject *Sender, IDispatch *pDisp, Variant &URL) {
         RunGuarded(errors_, ReportTiming::Later, [&] { WebBrowserNavigateComplete2(Sender, pDisp, URL); });
     };
+    OfferRequestsView(*this, *WebBrowser, errors_);
 }
 
 template <typename Handler>
