@@ -9,6 +9,7 @@
 
 #include "browser/HistoryStepping.h"
 #include "browser/NavigationInterception.h"
+#include "browser/NoBlockNote.h"
 #include "core/ExtraHeaders.h"
 #include "core/Xid.h"
 #include "platform/Clock.h"
@@ -182,16 +183,9 @@ void TFormMain::ConnectHandlers()
                                            Variant &TargetFrameName, Variant &PostData, Variant &Headers,
                                            VARIANT_BOOL &Cancel) {
         RunGuarded(errors_, ReportTiming::Later, [&] {
-            try {
+            NotingWhyNoBlock(*WebBrowser, [&] {
                 WebBrowserBeforeNavigate2(Sender, pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
-            } catch (const EXidError &e) {
-                // The navigation goes without the block: the pane's record says why.
-                WebBrowser->NoteNoBlock(Identity::InvalidXid, QString::fromUtf8(e.what()));
-                throw;
-            } catch (const std::exception &e) {
-                WebBrowser->NoteNoBlock(Identity::NoBlockGiven, QString::fromUtf8(e.what()));
-                throw;
-            }
+            });
         });
     };
     WebBrowser->OnNavigateComplete2 = [this](QObject *Sender, IDispatch *pDisp, Variant &URL) {
