@@ -36,8 +36,16 @@ const QString kHelpText = QStringLiteral(
     "                             and control the pane, its subscriber id included\n"
     "  --verbose                  show Qt's and the browser engine's own messages\n"
     "                             and the pages' console on standard error\n"
+    "  --log FILE                 write each request of the pane as one JSON line\n"
+    "                             to FILE as it goes out (- for standard output):\n"
+    "                             its address, method, kind and the X-XID and\n"
+    "                             Accept-Language it carried, or why none\n"
     "  -h, --help                 show this help and exit\n"
     "  -v, --version              show the version and exit\n"
+    "\n"
+    "In the window, Ctrl+Shift+E shows the Requests view: every request of the\n"
+    "pane with the identity it carried or why it carried none; it saves them as\n"
+    "a HAR file.\n"
     "\n"
     "Exit status: 0 when the window is closed, 1 when it cannot start,\n"
     "2 when the arguments are refused.\n");
@@ -104,6 +112,13 @@ QString CheckedAddress(const QStringList &positional)
     return positional.front();
 }
 
+QString CheckedLogFile(const QString &value)
+{
+    if (value.isEmpty())
+        throw Refusal{QStringLiteral("--log: a file name, or - for standard output, expected, got an empty argument")};
+    return value;
+}
+
 // QUrl's account of a fault, without the parts that repeat the address.
 QString Fault(const QUrl &url)
 {
@@ -139,9 +154,10 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption pane(QStringLiteral("pane"), QString(), QStringLiteral("WIDTHxHEIGHT"));
     const QCommandLineOption port(QStringLiteral("remote-debugging-port"), QString(), QStringLiteral("PORT"));
     const QCommandLineOption verbose(QStringLiteral("verbose"));
+    const QCommandLineOption log(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({xid, lang, pane, port, verbose, help, version});
+    parser.addOptions({xid, lang, pane, port, verbose, log, help, version});
 
     CommandLine result;
     const QString &program = kProgram;
@@ -172,6 +188,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         if (parser.isSet(port))
             options.debuggingPort = CheckedPort(parser.value(port));
         options.verbose = parser.isSet(verbose);
+        if (parser.isSet(log))
+            options.logFile = CheckedLogFile(parser.value(log));
         if (!parser.positionalArguments().isEmpty())
             options.address = CheckedAddress(parser.positionalArguments());
     } catch (const Refusal &refusal) {

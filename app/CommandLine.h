@@ -18,6 +18,7 @@ struct StartOptions {
     std::optional<quint16> debuggingPort;
     std::optional<QString> address;    // as typed into the address box
     bool verbose = false;              // Qt's and the engine's own diagnostics on standard error
+    std::optional<QString> logFile;    // the requests as JSON lines: a path, or "-" for standard output
 };
 
 struct CommandLine {

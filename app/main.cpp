@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "DebuggingPortWatch.h"
 #include "EndOnSignals.h"
+#include "RequestLogFile.h"
 #include "ShutdownDeadline.h"
 #include "StartOptions.h"
 #include "Startup.h"
@@ -98,6 +99,16 @@ int main(int argc, char *argv[])
         break;
     }
     const quorlane::StartOptions &options = commandLine.options;
+    // Where the requests go is checked before anything starts, as every other argument is.
+    std::unique_ptr<quorlane::RequestLogFile> requestLog;
+    if (options.logFile) {
+        auto opened = quorlane::RequestLogFile::Open(*options.logFile, [](const QString &line) { PrintLine(stderr, line); });
+        if (const QString *refusal = std::get_if<QString>(&opened)) {
+            PrintLine(stderr, *refusal);
+            return quorlane::kExitBadArguments;
+        }
+        requestLog = std::move(std::get<std::unique_ptr<quorlane::RequestLogFile>>(opened));
+    }
 
     if (!CanStart())
         return 1;
@@ -180,6 +191,9 @@ int main(int argc, char *argv[])
         [&] {
             auto window = std::make_unique<quorlane::TFormMain>(errors, clock, autoComplete);
             window->WebBrowser->Dialogs().links = &desktopLinks;
+            if (requestLog)
+                QObject::connect(&window->WebBrowser->Log(), &quorlane::RequestLog::Published, requestLog.get(),
+                                 &quorlane::RequestLogFile::Write);
             quorlane::ApplyStartOptions(*window, options, [](const QString &line) {
                 PrintLine(stderr, QStringLiteral("quorlane-simulator: ") + line);
             });

@@ -97,6 +97,19 @@ QByteArray PostBody(const Variant &value)
     return QString::fromStdU16String(TextOrNothing(value)).toUtf8();
 }
 
+RequestKind KindOfNavigation(QWebEnginePage::NavigationType type, bool typedByGo)
+{
+    switch (type) {
+    case QWebEnginePage::NavigationTypeTyped: return typedByGo ? RequestKind::Typed : RequestKind::Tools;
+    case QWebEnginePage::NavigationTypeLinkClicked: return RequestKind::Link;
+    case QWebEnginePage::NavigationTypeFormSubmitted: return RequestKind::Form;
+    case QWebEnginePage::NavigationTypeBackForward: return RequestKind::BackForward;
+    case QWebEnginePage::NavigationTypeReload: return RequestKind::Reload;
+    case QWebEnginePage::NavigationTypeRedirect: return RequestKind::PageMove;
+    default: return RequestKind::Other;
+    }
+}
+
 } // namespace
 
 // Sees every request first, those of no page too (a service worker's
@@ -104,12 +117,18 @@ QByteArray PostBody(const Variant &value)
 // Whatever it leaves untouched goes on to its page's own interceptor.
 class ProfileRequestInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    explicit ProfileRequestInterceptor(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
+    ProfileRequestInterceptor(QObject *parent, RequestLog &log) : QWebEngineUrlRequestInterceptor(parent), log_(log) {}
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        if (DecideRequest(FactsOf(info)) == RequestTreatment::Refuse)
+        const RequestFacts facts = FactsOf(info);
+        const RequestTreatment treatment = DecideRequest(facts);
+        log_.Begin(info, facts, treatment);
+        if (treatment == RequestTreatment::Refuse)
             info.block(true);
     }
+
+private:
+    RequestLog &log_;
 };
 
 // The dialogs the user sees, unless others are put in their place.
@@ -129,6 +148,7 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     , platformDialogs_(std::make_unique<PlatformDialogs>())
     , dialogs_{&platformDialogs_->errors, &platformDialogs_->login, &platformDialogs_->certificate,
                &platformDialogs_->permission, &platformDialogs_->save, &platformDialogs_->links}
+    , log_(new RequestLog(this))
 {
     // The view holds the pane's place from the start, hidden until the
     // engine starts with the pane's page.
@@ -190,12 +210,16 @@ void TWebBrowser::EnsureEngine()
 
     // On the profile, which is the pane's alone: it also sees the requests
     // no page makes (a service worker's script, its fetches).
-    interceptor_ = new ProfileRequestInterceptor(this);
+    interceptor_ = new ProfileRequestInterceptor(this, *log_);
     profile_->setUrlRequestInterceptor(interceptor_);
     new Downloads(*profile_, dialogs_, downloadsFolder);
     // After the downloads' own handler: the download has been answered.
     connect(profile_, &QWebEngineProfile::downloadRequested, this,
-            [this](QWebEngineDownloadRequest *download) { windows_->DownloadAnswered(download->page()); });
+            [this](QWebEngineDownloadRequest *download) {
+                if (download->page())
+                    log_->BecameDownload(*download->page());
+                windows_->DownloadAnswered(download->page());
+            });
     page_ = MakePage();
     windows_ = std::make_unique<PaneWindows>(*this, [this](const PaneWindows::Window &window) { Show(window); });
     windows_->SetFirst({page_, view_});
@@ -214,6 +238,7 @@ EnginePage *TWebBrowser::MakePage()
         },
         [this](EnginePage &asking, QWebEngineUrlRequestInfo &info) { TreatRequest(asking, info); },
         [this](EnginePage &asking, const QUrl &link) { return SaveLink(asking, link); });
+    log_->PageMade(*page);
     new PageRequests(*page, dialogs_);
     connect(page, &QWebEnginePage::loadingChanged, this,
             [this, page](const QWebEngineLoadingInfo &info) { ReportLoading(*page, info); });
@@ -268,6 +293,7 @@ void TWebBrowser::OpenNewWindow(QWebEngineNewWindowRequest &request)
     if (!FollowsNewWindowRequest(url, request.isUserInitiated()))
         return;
     EnginePage *opened = MakePage();
+    log_->OpensNewWindow(*opened);
     windows_->Open(opened);
     // Its navigation is under way from now on: the address it shows while
     // loading is not a completed one.
@@ -535,12 +561,14 @@ bool TWebBrowser::AcceptNavigation(EnginePage &page, const QUrl &url, QWebEngine
     }
     if (IsServerRedirectHop(page, type)) {
         page.navigation->awaitedUrl = url;
+        log_->Redirected(page, url);
         return true;
     }
+    const RequestKind kind = KindOfNavigation(type, TypedByGo(page, url, type));
     const std::optional<WideString> headers = AnnounceTopLevel(page, url, type);
     if (!headers)
         return false;
-    AwaitTopLevelRequest(page, url, type, *headers);
+    AwaitTopLevelRequest(page, url, type, *headers, kind);
     if (!shown)
         page.setLifecycleState(QWebEnginePage::LifecycleState::Active); // it rests again once loaded
     return true;
@@ -553,11 +581,11 @@ std::optional<WideString> TWebBrowser::AnnounceTopLevel(EnginePage &page, const 
 {
     Variant URL(ToWide(url.toString())), Flags, TargetFrameName, PostData, Headers;
     if (&page == page_ && typedNavigation_) {
-        if (type == QWebEnginePage::NavigationTypeTyped && SameAddress(url.adjusted(QUrl::RemoveFragment),
-                                                                       typedNavigation_->url.adjusted(QUrl::RemoveFragment)))
+        if (TypedByGo(page, url, type))
             Headers = typedNavigation_->headers;
         typedNavigation_.reset();
     }
+    noBlock_ = {};
     VARIANT_BOOL Cancel = kVariantFalse;
     Announcement announcement;
     announcement.url = url;
@@ -584,12 +612,27 @@ bool TWebBrowser::IsServerRedirectHop(EnginePage &page, QWebEnginePage::Navigati
          .committedSinceRequest = underWay && LastCommittedEntry(page) != navigation->shownWhenSent});
 }
 
+// The load Navigate started: the navigation that takes its headers.
+bool TWebBrowser::TypedByGo(const EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type) const
+{
+    return &page == page_ && typedNavigation_ && type == QWebEnginePage::NavigationTypeTyped
+        && SameAddress(url.adjusted(QUrl::RemoveFragment), typedNavigation_->url.adjusted(QUrl::RemoveFragment));
+}
+
 void TWebBrowser::AwaitTopLevelRequest(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type,
-                                       const WideString &headers)
+                                       const WideString &headers, RequestKind kind)
 {
     page.navigation = TopLevelNavigation{.block = ParseHeaderLines(NarrowFromWide(headers)),
                                          .awaitedUrl = url,
-                                         .startedByPageRedirect = type == QWebEnginePage::NavigationTypeRedirect};
+                                         .startedByPageRedirect = type == QWebEnginePage::NavigationTypeRedirect,
+                                         .kind = kind,
+                                         .noBlockBecause = noBlock_.reason,
+                                         .noBlockMessage = noBlock_.message};
+}
+
+void TWebBrowser::NoteNoBlock(Identity reason, const QString &message)
+{
+    noBlock_ = {reason, message};
 }
 
 void TWebBrowser::RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDisp, Variant &URL, Variant &Flags,
@@ -638,20 +681,30 @@ void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
         facts.awaitedIsPageRedirect = navigation->startedByPageRedirect;
     }
     facts.savedByUser = !facts.awaited && page.savedLink && SameResource(info.requestUrl(), page.savedLink->url);
-    switch (DecideRequest(facts)) {
+    const RequestPage where = &page == page_ ? RequestPage::Shown : RequestPage::OutOfSight;
+    RequestTreatment treatment = DecideRequest(facts);
+    if (treatment == RequestTreatment::AnnounceFirst) {
+        if (const auto headers = AnnounceTopLevel(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect))
+            AwaitTopLevelRequest(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect, *headers,
+                                 RequestKind::PageMove);
+        else
+            treatment = RequestTreatment::Refuse;
+    }
+    // A saved link's request is recorded with the block it was given.
+    std::optional<TopLevelNavigation> saved;
+    if (facts.savedByUser) {
+        saved.emplace();
+        saved->block = page.savedLink->block;
+        saved->kind = RequestKind::SavedLink;
+    }
+    log_->OfPage(page, info, facts, treatment, where, saved ? &*saved : navigation ? &*navigation : nullptr);
+    switch (treatment) {
     case RequestTreatment::PassUntouched:
         return;
     case RequestTreatment::Refuse:
         info.block(true);
         return;
     case RequestTreatment::AnnounceFirst:
-        if (const auto headers = AnnounceTopLevel(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect)) {
-            AwaitTopLevelRequest(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect, *headers);
-        } else {
-            info.block(true);
-            return;
-        }
-        break;
     case RequestTreatment::AddBlockAndAskServer:
         if (facts.savedByUser) {
             AddBlock(page.savedLink->block, info);
@@ -693,6 +746,7 @@ void TWebBrowser::AddBlock(const std::vector<HeaderField> &block, QWebEngineUrlR
 void TWebBrowser::ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &info)
 {
     const auto status = info.status();
+    log_->LoadEnded(page, info);
     page.loadInProgress = status == QWebEngineLoadingInfo::LoadStartedStatus;
     if (!page.loadInProgress && page.navigation)
         page.navigation->finished = true;

@@ -5,6 +5,7 @@
 #include "CommittedEntry.h"
 #include "HeaderLines.h"
 #include "PaneWindows.h"
+#include "RequestLog.h"
 #include "TopLevelNavigation.h"
 #include "WebBrowserInterface.h"
 
@@ -81,6 +82,12 @@ public:
     BrowserDialogs &Dialogs() { return dialogs_; }
     // Shown over the pane after the page's process has ended abnormally.
     QWidget *StoppedPageNotice() const;
+    // The record of every request the pane's engine made, as it went out.
+    RequestLog &Log() { return *log_; }
+    // The before-navigation handler failed on the top-level navigation
+    // being announced, so it gives that navigation no block: why, for the
+    // record (an invalid XID, and the message the user is shown).
+    void NoteNoBlock(Identity reason, const QString &message);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -116,8 +123,9 @@ private:
     void StartNavigation(const QUrl &target, const WideString &headers, const QByteArray &postData);
     std::optional<WideString> AnnounceTopLevel(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type);
     bool IsServerRedirectHop(EnginePage &page, QWebEnginePage::NavigationType type) const;
-    static void AwaitTopLevelRequest(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type,
-                                     const WideString &headers);
+    void AwaitTopLevelRequest(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type,
+                              const WideString &headers, RequestKind kind);
+    bool TypedByGo(const EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type) const;
     void TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info);
     bool SaveLink(EnginePage &page, const QUrl &link);
     static void AddBlock(const std::vector<HeaderField> &block, QWebEngineUrlRequestInfo &info);
@@ -139,6 +147,13 @@ private:
     std::unique_ptr<PaneWindows> windows_; // the pane's windows, the shown one and those out of sight
     class StoppedPage *stoppedPage_ = nullptr;
     class ProfileRequestInterceptor *interceptor_ = nullptr;
+    RequestLog *log_ = nullptr;
+    // Why the navigation announced last was given no block, as its handler said.
+    struct NoBlockNote {
+        Identity reason = Identity::NoBlockGiven;
+        QString message;
+    };
+    NoBlockNote noBlock_;
 
     bool engineStartQueued_ = false;
     bool pageInView_ = false;

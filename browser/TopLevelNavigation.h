@@ -3,6 +3,7 @@
 
 #include "CommittedEntry.h"
 #include "HeaderLines.h"
+#include "RequestRecord.h"
 
 #include <QUrl>
 
@@ -19,6 +20,11 @@ struct TopLevelNavigation {
     bool requestSent = false;
     CommittedEntry shownWhenSent{}; // the page's last committed entry as the request went out
     bool finished = false;
+    // For the pane's record of its requests: what started it, and why its
+    // block is empty when the window gave none.
+    RequestKind kind = RequestKind::Other;
+    Identity noBlockBecause = Identity::NoBlockGiven;
+    QString noBlockMessage;
 };
 
 } // namespace quorlane

@@ -4,10 +4,12 @@
 #include "Artwork.h"
 #include "ButtonSwitch.h"
 #include "LayoutFit.h"
+#include "RequestsView.h"
 #include "UrlAutoComplete.h"
 
 #include "browser/HistoryStepping.h"
 #include "browser/NavigationInterception.h"
+#include "browser/NoBlockNote.h"
 #include "core/ExtraHeaders.h"
 #include "core/Xid.h"
 #include "platform/Clock.h"
@@ -181,7 +183,9 @@ void TFormMain::ConnectHandlers()
                                            Variant &TargetFrameName, Variant &PostData, Variant &Headers,
                                            VARIANT_BOOL &Cancel) {
         RunGuarded(errors_, ReportTiming::Later, [&] {
-            WebBrowserBeforeNavigate2(Sender, pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
+            NotingWhyNoBlock(*WebBrowser, [&] {
+                WebBrowserBeforeNavigate2(Sender, pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
+            });
         });
     };
     WebBrowser->OnNavigateComplete2 = [this](QObject *Sender, IDispatch *pDisp, Variant &URL) {
@@ -190,6 +194,7 @@ void TFormMain::ConnectHandlers()
     WebBrowser->OnCommandStateChange = [this](QObject *Sender, long Command, VARIANT_BOOL Enable) {
         RunGuarded(errors_, ReportTiming::Later, [&] { WebBrowserCommandStateChange(Sender, Command, Enable); });
     };
+    OfferRequestsView(*this, *WebBrowser, errors_);
 }
 
 template <typename Handler>

@@ -32,6 +32,21 @@ TEST(CommandLineTest, EveryOptionIsTakenAsTheWindowTakesIt)
     EXPECT_EQ(line.options.address, QStringLiteral("127.0.0.1:8080/"));
 }
 
+TEST(CommandLineTest, LogTakesAFileOrStandardOutputAndRefusesNothingGiven)
+{
+    EXPECT_EQ(Parse({"--log", "requests.jsonl"}).options.logFile, QStringLiteral("requests.jsonl"));
+    EXPECT_EQ(Parse({"--log=-", "http://example.test/"}).options.logFile, QStringLiteral("-"));
+    EXPECT_FALSE(Parse({}).options.logFile);
+    for (const QStringList &arguments : {QStringList{"--log"}, QStringList{"--log="}}) {
+        const CommandLine line = Parse(arguments);
+        EXPECT_EQ(line.action, CommandLine::Action::Refuse) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(line.text.contains(u"log")) << line.text.toStdString();
+        EXPECT_FALSE(line.text.trimmed().contains(u'\n'));
+    }
+    EXPECT_TRUE(Parse({"--help"}).text.contains(u"--log FILE"));
+    EXPECT_TRUE(Parse({"--help"}).text.contains(u"Ctrl+Shift+E"));
+}
+
 TEST(CommandLineTest, OptionsMayFollowTheAddressAndTheLastOfARepeatedOneCounts)
 {
     const CommandLine line = Parse({"http://example.test/", "--lang", "fr", "--lang", "zu"});

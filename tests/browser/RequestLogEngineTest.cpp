@@ -1,0 +1,347 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pane's record of its requests agrees with the wire: for each way a
+// request goes out, the record's method, address and identity are what the
+// loopback server received, and a withheld block names the reason expected.
+#include "EngineFixture.h"
+
+#include "browser/NoBlockNote.h"
+#include "browser/RequestHar.h"
+#include "browser/RequestLog.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <map>
+#include <ostream>
+
+namespace quorlane {
+namespace {
+
+using test::kXid;
+using test::WaitUntil;
+
+class RequestLogEngineTest;
+
+// What the record of the request to a path must say.
+struct Expected {
+    std::string path;
+    std::string method;
+    Identity identity;
+    RequestKind kind;
+};
+
+struct LogCase {
+    const char *name = "";
+    std::map<std::string, std::string> pages{}; // path: HTML
+    std::function<void(RequestLogEngineTest &)> steps = nullptr;
+    std::vector<Expected> expected{};
+};
+
+void PrintTo(const LogCase &c, std::ostream *out) { *out << c.name; }
+
+class RequestLogEngineTest : public test::EngineFixture, public ::testing::WithParamInterface<LogCase> {
+public:
+    using EngineFixture::browser;
+    using EngineFixture::completed;
+    using EngineFixture::Go;
+    using EngineFixture::host;
+    using EngineFixture::Loaded;
+    using EngineFixture::server;
+
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        // As the window does: a handler that fails says why its navigation has no block.
+        beforeNavigate = [this](IDispatch *pDisp, Variant &URL, Variant &Flags, Variant &TargetFrameName,
+                                Variant &PostData, Variant &Headers, VARIANT_BOOL &Cancel) {
+            RunGuarded(errors, ReportTiming::Later, [&] {
+                NotingWhyNoBlock(*browser, [&] {
+                    InterceptBeforeNavigate(host, *browser, pDisp, URL, Flags, TargetFrameName, PostData, Headers,
+                                            Cancel);
+                });
+            });
+        };
+        QObject::connect(&browser->Log(), &RequestLog::Published, [this](const std::vector<RequestEvent> &batch) {
+            for (const RequestEvent &event : batch) {
+                if (event.type == RequestEvent::Type::Request)
+                    records.push_back(event.record);
+                else
+                    updates.push_back(event.record);
+            }
+        });
+    }
+
+    std::vector<RequestRecord> RecordsTo(const std::string &path) const
+    {
+        std::vector<RequestRecord> found;
+        for (const RequestRecord &record : records) {
+            if (record.url.toString().toStdString() == server.Url(path))
+                found.push_back(record);
+        }
+        return found;
+    }
+
+    // The last that the engine reported of a request, or the request as it went out.
+    RequestRecord Latest(const RequestRecord &record) const
+    {
+        RequestRecord latest = record;
+        for (const RequestRecord &update : updates) {
+            if (update.id == record.id)
+                latest = update;
+        }
+        return latest;
+    }
+
+    bool Recorded(const std::string &path) const { return !RecordsTo(path).empty(); }
+
+    // Every record of a request to the server agrees with what it received.
+    void ExpectRecordsAgreeWithTheServer() const
+    {
+        for (const RequestRecord &record : records) {
+            if (record.url.host() != u"127.0.0.1" || record.url.port() != server.Port())
+                continue;
+            const std::string path = record.url.path(QUrl::FullyEncoded).toStdString()
+                + (record.url.hasQuery() ? "?" + record.url.query(QUrl::FullyEncoded).toStdString() : "");
+            const auto received = server.RequestsTo(path);
+            ASSERT_FALSE(received.empty()) << path << " recorded, never received";
+            const bool carried = std::any_of(received.begin(), received.end(),
+                                             [](const test::RecordedRequest &r) { return r.Has("X-XID"); });
+            EXPECT_EQ(CarriesBlock(record), carried) << path;
+            EXPECT_EQ(record.method.toStdString(), received.front().method) << path;
+            if (CarriesBlock(record)) {
+                EXPECT_EQ(HeaderValue(record, "X-XID").toStdString(), received.front().Header("X-XID")) << path;
+                EXPECT_EQ(HeaderValue(record, "Accept-Language").toStdString(),
+                          received.front().Header("Accept-Language"))
+                    << path;
+            }
+        }
+    }
+
+    std::vector<RequestRecord> records;
+    std::vector<RequestRecord> updates;
+};
+
+void ClickLink(RequestLogEngineTest &t, const std::string &landing)
+{
+    ASSERT_TRUE(t.Loaded("/start"));
+    test::ClickElement(*t.browser, "link");
+    ASSERT_TRUE(t.Loaded(landing));
+}
+
+const std::string kEmbedding = "<html><body><iframe src='/frame'></iframe><img src='/image.png'>"
+                               "<script>fetch('/fetched');</script></body></html>";
+
+const LogCase kCases[] = {
+    {"typed",
+     {{"/page", "<html><body>page</body></html>"}},
+     [](RequestLogEngineTest &t) {
+         t.Go("/page");
+         ASSERT_TRUE(t.Loaded("/page"));
+     },
+     {{"/page", "GET", Identity::Added, RequestKind::Typed}}},
+    {"link",
+     {{"/start", test::PageWithLink("/next")}, {"/next", "<html><body>next</body></html>"}},
+     [](RequestLogEngineTest &t) {
+         t.Go("/start");
+         ClickLink(t, "/next");
+     },
+     {{"/start", "GET", Identity::Added, RequestKind::Typed}, {"/next", "GET", Identity::Added, RequestKind::Link}}},
+    {"form post",
+     {{"/form", "<html><body><form id='f' method='post' action='/submit'><input name='q' value='1'></form></body></html>"},
+      {"/submit", "<html><body>thanks</body></html>"}},
+     [](RequestLogEngineTest &t) {
+         t.Go("/form");
+         ASSERT_TRUE(t.Loaded("/form"));
+         test::RunScript(*t.browser, "document.getElementById('f').submit()");
+         ASSERT_TRUE(t.Loaded("/submit"));
+     },
+     {{"/submit", "POST", Identity::Added, RequestKind::Form}}},
+    {"302 chain",
+     {{"/start", test::PageWithLink("/first")}, {"/last", "<html><body>last</body></html>"}},
+     [](RequestLogEngineTest &t) {
+         t.server.Redirect("/first", "/second");
+         t.server.Redirect("/second", "/last");
+         t.Go("/start");
+         ClickLink(t, "/last");
+     },
+     {{"/first", "GET", Identity::Added, RequestKind::Link},
+      {"/second", "GET", Identity::Added, RequestKind::RedirectHop},
+      {"/last", "GET", Identity::Added, RequestKind::RedirectHop}}},
+    {"frame, image and fetch",
+     {{"/embedding", kEmbedding}, {"/frame", "<html><body>frame</body></html>"}},
+     [](RequestLogEngineTest &t) {
+         t.server.Resource("/image.png", "not really a png", "image/png");
+         t.server.Resource("/fetched", "{}", "application/json");
+         t.Go("/embedding");
+         ASSERT_TRUE(t.Loaded("/embedding"));
+         ASSERT_TRUE(WaitUntil([&] { return t.Recorded("/frame") && t.Recorded("/image.png") && t.Recorded("/fetched"); }));
+     },
+     {{"/embedding", "GET", Identity::Added, RequestKind::Typed},
+      {"/frame", "GET", Identity::Frame, RequestKind::Frame},
+      {"/image.png", "GET", Identity::SubResource, RequestKind::SubResource},
+      {"/fetched", "GET", Identity::SubResource, RequestKind::SubResource}}},
+    {"invalid XID on a link",
+     {{"/start", test::PageWithLink("/next")}, {"/next", "<html><body>next</body></html>"}},
+     [](RequestLogEngineTest &t) {
+         t.Go("/start");
+         ASSERT_TRUE(t.Loaded("/start"));
+         t.host.xid = "ABC         ";
+         test::ClickElement(*t.browser, "link");
+         ASSERT_TRUE(t.Loaded("/next"));
+     },
+     {{"/next", "GET", Identity::InvalidXid, RequestKind::Link}}},
+    {"back",
+     {{"/start", test::PageWithLink("/next")}, {"/next", "<html><body>next</body></html>"}},
+     [](RequestLogEngineTest &t) {
+         t.Go("/start");
+         ClickLink(t, "/next");
+         t.completed.clear();
+         ASSERT_EQ(t.browser->GoBack(), kS_OK);
+         ASSERT_TRUE(t.Loaded("/start"));
+     },
+     {{"/start", "GET", Identity::Added, RequestKind::Typed}, {"/start", "GET", Identity::Added, RequestKind::BackForward}}},
+    {"new window",
+     {{"/start", "<html><body style='margin:0'><a id='link' href='/opened' target='_blank' "
+                 "style='display:block;width:150px;height:60px'>open</a></body></html>"},
+      {"/opened", "<html><body>opened</body></html>"}},
+     [](RequestLogEngineTest &t) {
+         t.Go("/start");
+         ClickLink(t, "/opened");
+     },
+     {{"/opened", "GET", Identity::Added, RequestKind::NewWindow}}},
+};
+
+class RequestLogCases : public RequestLogEngineTest {};
+
+TEST_P(RequestLogCases, TheRecordAgreesWithWhatTheServerReceived)
+{
+    const LogCase &c = GetParam();
+    for (const auto &[path, html] : c.pages)
+        server.Page(path, html);
+    c.steps(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    // Everything sent so far has been handed on.
+    QTest::qWait(0);
+    std::map<std::string, std::size_t> seen;
+    for (const Expected &e : c.expected) {
+        const auto found = RecordsTo(e.path);
+        const std::size_t nth = seen[e.path]++;
+        ASSERT_GT(found.size(), nth) << e.path;
+        const RequestRecord &record = found[nth];
+        EXPECT_EQ(record.method.toStdString(), e.method) << e.path;
+        EXPECT_EQ(IdentityName(record.identity), IdentityName(e.identity)) << e.path;
+        EXPECT_EQ(KindName(record.kind), KindName(e.kind)) << e.path;
+        if (e.identity == Identity::Added) {
+            EXPECT_EQ(HeaderValue(record, "X-XID").toStdString(), kXid) << e.path;
+        }
+        if (e.identity == Identity::InvalidXid) {
+            EXPECT_EQ(record.message.toStdString(), kXidErrorMessage) << e.path;
+        }
+    }
+    ExpectRecordsAgreeWithTheServer();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RequestLogCases, ::testing::ValuesIn(kCases),
+                         [](const auto &instance) {
+                             std::string name = instance.param.name;
+                             std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                             return name;
+                         });
+
+// Hops stand under the navigation they belong to, and each names where it
+// was sent on; the page's frame and sub-resources stand under it too.
+TEST_F(RequestLogEngineTest, HopsAndSubResourcesStandUnderTheirNavigation)
+{
+    server.Redirect("/moved", "/embedding");
+    server.Page("/embedding", kEmbedding);
+    server.Page("/frame", "<html><body>frame</body></html>");
+    Go("/moved");
+    ASSERT_TRUE(Loaded("/embedding"));
+    ASSERT_TRUE(WaitUntil([&] { return Recorded("/frame") && Recorded("/fetched"); }));
+    const RequestRecord moved = RecordsTo("/moved").at(0);
+    EXPECT_EQ(moved.navigation, moved.id);
+    EXPECT_EQ(Latest(moved).outcome, RequestOutcome::Redirected);
+    EXPECT_EQ(Latest(moved).redirectedTo.toString().toStdString(), server.Url("/embedding"));
+    for (const std::string path : {"/embedding", "/frame", "/fetched"})
+        EXPECT_EQ(RecordsTo(path).at(0).navigation, moved.id) << path;
+}
+
+// The engine reports the status of a top-level response as its load ends.
+TEST_F(RequestLogEngineTest, TheStatusOfAPageIsRecordedAsTheEngineReportsIt)
+{
+    server.Handle("/missing", [](const httplib::Request &, httplib::Response &response) {
+        response.status = 404;
+        response.set_content("<html><body>gone</body></html>", "text/html");
+    });
+    Go("/missing");
+    ASSERT_TRUE(WaitUntil([&] { return Recorded("/missing") && Latest(RecordsTo("/missing").at(0)).status != 0; }));
+    EXPECT_EQ(Latest(RecordsTo("/missing").at(0)).status, 404);
+}
+
+TEST_F(RequestLogEngineTest, ADownloadIsRecordedAsOne)
+{
+    server.Page("/start", test::PageWithLink("/file.bin"));
+    server.Handle("/file.bin", [](const httplib::Request &, httplib::Response &response) {
+        response.set_header("Content-Disposition", "attachment; filename=\"file.bin\"");
+        response.set_content("data", "application/octet-stream");
+    });
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    test::ClickElement(*browser, "link");
+    ASSERT_TRUE(WaitUntil([&] { return !save.proposed.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Recorded("/file.bin"); }));
+    ASSERT_TRUE(WaitUntil([&] { return Latest(RecordsTo("/file.bin").at(0)).outcome == RequestOutcome::Download; }));
+    EXPECT_TRUE(CarriesBlock(RecordsTo("/file.bin").at(0)));
+    ExpectRecordsAgreeWithTheServer();
+}
+
+// The HAR file of what the pane sent holds the HAR 1.2 structure, and its
+// entries carry X-XID where the requests did, and only there.
+TEST_F(RequestLogEngineTest, TheHarOfTheRequestsHoldsTheHar12StructureAndTheXidWhereItWasSent)
+{
+    server.Redirect("/moved", "/embedding");
+    server.Page("/embedding", kEmbedding);
+    server.Page("/frame", "<html><body>frame</body></html>");
+    Go("/moved?x=1");
+    ASSERT_TRUE(Loaded("/embedding"));
+    ASSERT_TRUE(WaitUntil([&] { return Recorded("/frame") && Recorded("/fetched") && Recorded("/image.png"); }));
+    QTest::qWait(0);
+
+    std::vector<RequestRecord> latest;
+    for (const RequestRecord &record : records)
+        latest.push_back(Latest(record));
+    const QJsonDocument har = HarOf(latest, QDateTime::currentDateTimeUtc(), 3, QStringLiteral("1.0"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("requests.har")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(har.toJson());
+    file.close();
+    QProcess validator;
+    validator.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QUORLANE_HAR_VALIDATOR), file.fileName()});
+    ASSERT_TRUE(validator.waitForFinished(60000));
+    EXPECT_EQ(validator.exitCode(), 0) << validator.readAllStandardError().toStdString();
+
+    const QJsonArray entries = har.object()[u"log"][u"entries"].toArray();
+    ASSERT_EQ(entries.size(), static_cast<qsizetype>(latest.size()));
+    for (const QJsonValue entry : entries) {
+        const QJsonObject request = entry[u"request"].toObject();
+        const QUrl url(request[u"url"].toString());
+        const auto received = server.RequestsTo(url.path().toStdString() + (url.hasQuery() ? "?" + url.query().toStdString() : ""));
+        if (url.port() != server.Port())
+            continue;
+        ASSERT_FALSE(received.empty()) << url.toString().toStdString();
+        const QJsonArray headers = request[u"headers"].toArray();
+        const bool xidInHar = std::any_of(headers.begin(), headers.end(), [](const QJsonValue &h) {
+            return h[u"name"].toString() == u"X-XID" && h[u"value"].toString() == QLatin1String(kXid);
+        });
+        EXPECT_EQ(xidInHar, received.front().Has("X-XID")) << url.toString().toStdString();
+        EXPECT_EQ(request[u"method"].toString().toStdString(), received.front().method);
+    }
+    EXPECT_EQ(har.object()[u"log"][u"_droppedRequests"].toInt(), 3);
+}
+
+} // namespace
+} // namespace quorlane
