@@ -179,25 +179,32 @@ void TWebBrowser::EnsureEngine()
 {
     if (page_)
         return;
-    const QString downloadsFolder = DownloadsFolder(); // the user's, found before HOME changes
+    downloadsFolder_ = DownloadsFolder(); // the user's, found before HOME changes
     engineHome_ = std::make_unique<EngineHome>();
-    profile_ = new QWebEngineProfile(this); // no storage name: off the record, nothing on disk
-    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    profile_->setSpellCheckEnabled(false);
 
     // On the profile, which is the pane's alone: it also sees the requests
     // no page makes (a service worker's script, its fetches).
     interceptor_ = new ProfileRequestInterceptor(this);
+    StartProfile();
+    WarmUpFramesAfterFirstLoad(*page_);
+}
+
+// The pane's profile with its first page: made when the engine starts, and
+// again for a new subscriber (StartAfresh).
+void TWebBrowser::StartProfile()
+{
+    profile_ = new QWebEngineProfile(this); // no storage name: off the record, nothing on disk
+    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile_->setSpellCheckEnabled(false);
     profile_->setUrlRequestInterceptor(interceptor_);
-    new Downloads(*profile_, dialogs_, downloadsFolder);
+    new Downloads(*profile_, dialogs_, downloadsFolder_);
     // After the downloads' own handler: the download has been answered.
     connect(profile_, &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest *download) { windows_->DownloadAnswered(download->page()); });
     page_ = MakePage();
     windows_ = std::make_unique<PaneWindows>(*this, [this](const PaneWindows::Window &window) { Show(window); });
     windows_->SetFirst({page_, view_});
-    WarmUpFramesAfterFirstLoad(*page_);
 }
 
 // What the pane hears from a page, it hears from the page it shows. A page
@@ -482,14 +489,13 @@ bool TWebBrowser::AcceptNavigation(EnginePage &page, const QUrl &url, QWebEngine
             &page, [&page] { page.triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);
         return false;
     }
-    if (IsServerRedirectHop(page, type)) {
-        page.navigation->awaitedUrl = url;
-        return true;
-    }
+    if (IsServerRedirectHop(page, type))
+        return FollowRedirectHop(page, url);
     const std::optional<WideString> headers = AnnounceTopLevel(page, url, type);
     if (!headers)
         return false;
     AwaitTopLevelRequest(page, url, type, *headers);
+    TakeHopAskedAgain(page, url);
     if (!shown)
         page.setLifecycleState(QWebEnginePage::LifecycleState::Active); // it rests again once loaded
     return true;
@@ -579,6 +585,7 @@ void TWebBrowser::StartNavigation(const QUrl &target, const WideString &headers,
 void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
 {
     RequestFacts facts = FactsOf(info);
+    facts.network = network_;
     auto &navigation = page.navigation;
     const bool topLevelDocument = facts.resourceType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
     if (topLevelDocument && navigation && !navigation->awaitedUrl.isEmpty()
@@ -586,7 +593,8 @@ void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
         facts.awaited = true;
         facts.awaitedIsPageRedirect = navigation->startedByPageRedirect;
     }
-    switch (DecideRequest(facts)) {
+    RequestTreatment treatment = DecideRequest(facts);
+    switch (treatment) {
     case RequestTreatment::PassUntouched:
         return;
     case RequestTreatment::Refuse:
@@ -599,21 +607,33 @@ void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
             info.block(true);
             return;
         }
+        // Announced now as the page's own move: its block as for any other.
+        facts.awaitedIsPageRedirect = true;
+        treatment = DecideRequest(facts);
         break;
     case RequestTreatment::AddBlockAndAskServer:
+    case RequestTreatment::AddBlockWithoutXidAndAskServer:
+    case RequestTreatment::AskAgainAsNavigation: // decided as the hop is let through, never here
         break;
     }
     navigation->awaitedUrl.clear();
-    if (!navigation->requestSent)
+    if (!navigation->requestSent) {
         navigation->shownWhenSent = LastCommittedEntry(page);
+        navigation->xidSent = treatment == RequestTreatment::AddBlockAndAskServer;
+    }
     navigation->requestSent = true;
-    AddBlock(*navigation, info);
+    AddBlock(*navigation, treatment, info);
 }
 
-void TWebBrowser::AddBlock(const TopLevelNavigation &navigation, QWebEngineUrlRequestInfo &info)
+void TWebBrowser::AddBlock(const TopLevelNavigation &navigation, RequestTreatment treatment,
+                           QWebEngineUrlRequestInfo &info)
 {
-    for (const HeaderField &field : navigation.block)
+    const bool withXid = treatment == RequestTreatment::AddBlockAndAskServer;
+    for (const HeaderField &field : navigation.block) {
+        if (!withXid && IsXidField(field))
+            continue;
         info.setHttpHeader(QByteArray::fromStdString(field.name), QByteArray::fromStdString(field.value));
+    }
     // What the cache holds may have been made for another subscriber, or
     // fetched by a frame without the block: the revalidation a reload
     // sends makes the cache ask the server, which may still answer 304.

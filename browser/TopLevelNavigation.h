@@ -19,6 +19,8 @@ struct TopLevelNavigation {
     bool requestSent = false;
     CommittedEntry shownWhenSent{}; // the page's last committed entry as the request went out
     bool finished = false;
+    bool xidSent = false;   // its first request carried X-XID, and so do its hops
+    int hopsAskedAgain = 0; // server hops before it asked for again as navigations (see RequestDecision)
 };
 
 } // namespace quorlane
