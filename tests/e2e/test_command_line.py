@@ -67,6 +67,7 @@ class ArgumentsTest(unittest.TestCase):
         cases = (
             (["--xid", "12345"], "--xid: 12 hexadecimal digits"),
             (["--lang", "de", "http://127.0.0.1:1/"], "--lang: one of en-us, fr-be, fr, nl, nl-be, zu"),
+            (["--network", "lte", "http://127.0.0.1:1/"], "--network: one of carrier, wifi, carrier-http"),
             (["--pane", "240by320"], "--pane: WIDTHxHEIGHT"),
             (["--remote-debugging-port", "99999"], "--remote-debugging-port: a port number from 1 to 65534"),
             (["--remote-debugging-port", "65535"], "--remote-debugging-port: a port number from 1 to 65534"),
