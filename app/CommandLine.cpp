@@ -27,6 +27,10 @@ const QString kHelpText = QStringLiteral(
     "  --xid XID                  the subscriber id instead of a random one:\n"
     "                             12 hexadecimal digits (lower case is taken)\n"
     "  --lang TAG                 the language: en-us, fr-be, fr, nl, nl-be or zu\n"
+    "  --network NETWORK          the network the handset is on: carrier (every\n"
+    "                             page's request carries X-XID), wifi (none\n"
+    "                             does) or carrier-http (only http: requests do);\n"
+    "                             Accept-Language goes on every one\n"
     "  --pane WIDTHxHEIGHT        size the window so that the pane is this size,\n"
     "                             in the handset's pixels (for example 240x320)\n"
     "  --remote-debugging-port PORT\n"
@@ -71,6 +75,14 @@ QString CheckedLanguage(const QString &value)
     if (!tag)
         throw Refusal{QStringLiteral("--lang: one of en-us, fr-be, fr, nl, nl-be, zu expected, got \"%1\"").arg(value)};
     return QString::fromLatin1(tag->data(), static_cast<qsizetype>(tag->size()));
+}
+
+Network CheckedNetwork(const QString &value)
+{
+    const auto network = FindNetwork(value.toStdString());
+    if (!network)
+        throw Refusal{QStringLiteral("--network: one of carrier, wifi, carrier-http expected, got \"%1\"").arg(value)};
+    return *network;
 }
 
 QSize CheckedPane(const QString &value)
@@ -151,13 +163,14 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     const QCommandLineOption xid(QStringLiteral("xid"), QString(), QStringLiteral("XID"));
     const QCommandLineOption lang(QStringLiteral("lang"), QString(), QStringLiteral("TAG"));
+    const QCommandLineOption network(QStringLiteral("network"), QString(), QStringLiteral("NETWORK"));
     const QCommandLineOption pane(QStringLiteral("pane"), QString(), QStringLiteral("WIDTHxHEIGHT"));
     const QCommandLineOption port(QStringLiteral("remote-debugging-port"), QString(), QStringLiteral("PORT"));
     const QCommandLineOption verbose(QStringLiteral("verbose"));
     const QCommandLineOption log(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({xid, lang, pane, port, verbose, log, help, version});
+    parser.addOptions({xid, lang, network, pane, port, verbose, log, help, version});
 
     CommandLine result;
     const QString &program = kProgram;
@@ -183,6 +196,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
             options.xid = CheckedXid(parser.value(xid));
         if (parser.isSet(lang))
             options.language = CheckedLanguage(parser.value(lang));
+        if (parser.isSet(network))
+            options.network = CheckedNetwork(parser.value(network));
         if (parser.isSet(pane))
             options.pane = CheckedPane(parser.value(pane));
         if (parser.isSet(port))

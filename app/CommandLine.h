@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/Network.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,7 @@ namespace quorlane {
 struct StartOptions {
     std::optional<QString> xid;        // 12 upper-case hex digits
     std::optional<QString> language;   // one of the language list's tags, as the list spells it
+    std::optional<Network> network;
     std::optional<QSize> pane;         // the pane's size in the handset's (CSS) pixels
     std::optional<quint16> debuggingPort;
     std::optional<QString> address;    // as typed into the address box

@@ -73,6 +73,8 @@ void ApplyStartOptions(TFormMain &form, const StartOptions &options, const Start
         form.MaskEditXID->SetFieldText(*options.xid);
     if (options.language)
         form.ComboBoxLang->setCurrentIndex(form.ComboBoxLang->findText(*options.language));
+    if (options.network)
+        form.ChooseNetwork(*options.network);
     if (options.pane)
         SizeForPane(form, *options.pane, warn);
     if (options.address) {

@@ -12,7 +12,7 @@ class TFormMain;
 using StartWarning = std::function<void(const QString &line)>;
 
 // Puts the command line's values into the window before it is first shown:
-// the XID, the language and the window's size for the pane asked for (or the
+// the XID, the language, the network and the window's size for the pane asked for (or the
 // largest the screen holds, with a warning). An address goes out as GO! does,
 // once the window has been painted, so the window is on screen before the
 // engine starts.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeaderLines.h"
 
+#include "core/ExtraHeaders.h"
+
 #include <algorithm>
 
 namespace quorlane {
@@ -56,6 +58,12 @@ std::vector<HeaderField> ParseHeaderLines(std::string_view text)
         text.remove_prefix(end + 2);
     }
     return fields;
+}
+
+bool IsXidField(const HeaderField &field)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(field.name, kXidHeaderName, [&](char a, char b) { return lower(a) == lower(b); });
 }
 
 } // namespace quorlane

@@ -19,4 +19,8 @@ struct HeaderField {
 // inside a value can never start a header of its own.
 std::vector<HeaderField> ParseHeaderLines(std::string_view text);
 
+// Whether the field is the subscriber's id, however its name is spelt (HTTP
+// names are case-blind): the one line a network without a carrier drops.
+bool IsXidField(const HeaderField &field);
+
 } // namespace quorlane

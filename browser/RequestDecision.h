@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/Network.h"
+
 #include <QWebEngineUrlRequestInfo>
 
 namespace quorlane {
@@ -23,7 +25,21 @@ struct RequestFacts {
     // The document the user asked to save from the pane's menu (Save link),
     // as the plain link to it would have asked for it.
     bool savedByUser = false;
+    // The network the handset is on, and whether the request goes out over
+    // https: together they say whether a carrier could add the subscriber's id.
+    Network network = Network::Carrier;
+    bool https = false;
+    // A server's redirect hop of a request already sent. The engine sends a
+    // hop with the headers its navigation's first request went out with and
+    // takes none from the control: whether those carried the subscriber's
+    // id, and how many hops of the chain were asked for again already.
+    bool serverRedirectHop = false;
+    bool hopInheritsXid = false;
+    int hopsAskedAgain = 0;
 };
+
+// As many as the engine follows in one navigation.
+inline constexpr int kMostHopsAskedAgain = 20;
 
 enum class RequestTreatment {
     // Goes out as the engine made it.
@@ -31,9 +47,19 @@ enum class RequestTreatment {
     // The pane's top-level document: carries the identity block, and asks
     // the server even when the cache holds a copy.
     AddBlockAndAskServer,
+    // The same, where no carrier adds the subscriber's id (Wi-Fi, or https
+    // past a gateway that reads only http): the block without its X-XID line.
+    // The language is the handset's own and goes on every network.
+    AddBlockWithoutXidAndAskServer,
     // The pane's top-level document, for a navigation not yet announced: it
     // is announced first, then treated as the announcement says.
     AnnounceFirst,
+    // A server's redirect hop that would go out with the subscriber's id
+    // where the network has none (http: to https: past a gateway that reads
+    // only http), or without it where it has one: the engine cannot change
+    // a hop's headers, so the hop is not followed and its address is asked
+    // for as a navigation of its own.
+    AskAgainAsNavigation,
     // Never leaves: a fetch ahead of a navigation, or a service worker's
     // script, either of which would let a response made without the block
     // stand in for the page.

@@ -78,6 +78,8 @@ void RequestLog::FillTopLevel(RequestRecord &record, PageState &state, const Top
     const bool hop = CarriesBlock(record) && navigation && navigation->requestSent;
     if (CarriesBlock(record) && navigation) {
         record.headersAdded = navigation->block;
+        if (record.identity == Identity::XidWithheldByNetwork)
+            std::erase_if(record.headersAdded, IsXidField);
         record.headersAdded.push_back({"Cache-Control", "max-age=0"});
         if (navigation->block.empty()) {
             record.identity = navigation->noBlockBecause;

@@ -16,6 +16,8 @@ Identity IdentityOf(const RequestFacts &facts, RequestTreatment treatment, Reque
             return Identity::RefusedCancelled;
         return Identity::RefusedServiceWorker;
     }
+    if (treatment == RequestTreatment::AddBlockWithoutXidAndAskServer)
+        return Identity::XidWithheldByNetwork;
     if (treatment != RequestTreatment::PassUntouched)
         return Identity::Added;
     switch (facts.resourceType) {
@@ -49,7 +51,7 @@ bool IsTopLevel(const RequestRecord &record)
 
 bool CarriesBlock(const RequestRecord &record)
 {
-    return record.identity == Identity::Added;
+    return record.identity == Identity::Added || record.identity == Identity::XidWithheldByNetwork;
 }
 
 QString HeaderValue(const RequestRecord &record, std::string_view name)
@@ -87,6 +89,7 @@ QString IdentityName(Identity identity)
 {
     switch (identity) {
     case Identity::Added: return QStringLiteral("added");
+    case Identity::XidWithheldByNetwork: return QStringLiteral("xid-withheld-by-network");
     case Identity::Frame: return QStringLiteral("frame");
     case Identity::SubResource: return QStringLiteral("sub-resource");
     case Identity::InvalidXid: return QStringLiteral("invalid-xid");
@@ -146,6 +149,9 @@ QString IdentityText(const RequestRecord &record)
     case Identity::Added:
         return QStringLiteral("X-XID: %1, Accept-Language: %2")
             .arg(HeaderValue(record, "X-XID"), HeaderValue(record, "Accept-Language"));
+    case Identity::XidWithheldByNetwork:
+        return QStringLiteral("Accept-Language: %1; no X-XID: the network lets no carrier add it")
+            .arg(HeaderValue(record, "Accept-Language"));
     case Identity::Frame: return QStringLiteral("none: a frame");
     case Identity::SubResource:
         return QStringLiteral("none: a sub-resource (%1)").arg(ResourceTypeName(record.resourceType));
@@ -173,7 +179,8 @@ QJsonObject RecordJson(const RequestRecord &record, const QString &event)
         {QStringLiteral("type"), ResourceTypeName(record.resourceType)},
         {QStringLiteral("topLevel"), IsTopLevel(record)},
         {QStringLiteral("identity"), IdentityName(record.identity)},
-        {QStringLiteral("xid"), CarriesBlock(record) ? QJsonValue(HeaderValue(record, "X-XID")) : QJsonValue()},
+        {QStringLiteral("xid"),
+         record.identity == Identity::Added ? QJsonValue(HeaderValue(record, "X-XID")) : QJsonValue()},
         {QStringLiteral("acceptLanguage"),
          CarriesBlock(record) ? QJsonValue(HeaderValue(record, "Accept-Language")) : QJsonValue()},
         {QStringLiteral("onScreen"), record.onScreenPage},

@@ -34,6 +34,7 @@ enum class RequestKind : std::uint8_t {
 // Why a request went without the identity block, or that it carries it.
 enum class Identity : std::uint8_t {
     Added,                // X-XID and Accept-Language added
+    XidWithheldByNetwork, // Accept-Language added; the network in force lets no carrier add X-XID
     Frame,                // frames never carry it
     SubResource,          // nor do images, scripts, fetches and the like
     InvalidXid,           // the XID field holds no valid XID: its message was shown

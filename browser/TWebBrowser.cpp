@@ -201,18 +201,26 @@ void TWebBrowser::EnsureEngine()
 {
     if (page_)
         return;
-    const QString downloadsFolder = DownloadsFolder(); // the user's, found before HOME changes
+    downloadsFolder_ = DownloadsFolder(); // the user's, found before HOME changes
     engineHome_ = std::make_unique<EngineHome>();
-    profile_ = new QWebEngineProfile(this); // no storage name: off the record, nothing on disk
-    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    profile_->setSpellCheckEnabled(false);
 
     // On the profile, which is the pane's alone: it also sees the requests
     // no page makes (a service worker's script, its fetches).
     interceptor_ = new ProfileRequestInterceptor(this, *log_);
+    StartProfile();
+    WarmUpFramesAfterFirstLoad(*page_);
+}
+
+// The pane's profile with its first page: made when the engine starts, and
+// again for a new subscriber (StartAfresh).
+void TWebBrowser::StartProfile()
+{
+    profile_ = new QWebEngineProfile(this); // no storage name: off the record, nothing on disk
+    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile_->setSpellCheckEnabled(false);
     profile_->setUrlRequestInterceptor(interceptor_);
-    new Downloads(*profile_, dialogs_, downloadsFolder);
+    new Downloads(*profile_, dialogs_, downloadsFolder_);
     // After the downloads' own handler: the download has been answered.
     connect(profile_, &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest *download) {
@@ -223,7 +231,6 @@ void TWebBrowser::EnsureEngine()
     page_ = MakePage();
     windows_ = std::make_unique<PaneWindows>(*this, [this](const PaneWindows::Window &window) { Show(window); });
     windows_->SetFirst({page_, view_});
-    WarmUpFramesAfterFirstLoad(*page_);
 }
 
 // What the pane hears from a page, it hears from the page it shows. A page
@@ -560,15 +567,17 @@ bool TWebBrowser::AcceptNavigation(EnginePage &page, const QUrl &url, QWebEngine
         return false;
     }
     if (IsServerRedirectHop(page, type)) {
-        page.navigation->awaitedUrl = url;
-        log_->Redirected(page, url);
-        return true;
+        const bool followed = FollowRedirectHop(page, url);
+        if (followed)
+            log_->Redirected(page, url);
+        return followed;
     }
     const RequestKind kind = KindOfNavigation(type, TypedByGo(page, url, type));
     const std::optional<WideString> headers = AnnounceTopLevel(page, url, type);
     if (!headers)
         return false;
     AwaitTopLevelRequest(page, url, type, *headers, kind);
+    TakeHopAskedAgain(page, url);
     if (!shown)
         page.setLifecycleState(QWebEnginePage::LifecycleState::Active); // it rests again once loaded
     return true;
@@ -673,6 +682,7 @@ void TWebBrowser::StartNavigation(const QUrl &target, const WideString &headers,
 void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
 {
     RequestFacts facts = FactsOf(info);
+    facts.network = network_;
     auto &navigation = page.navigation;
     const bool topLevelDocument = facts.resourceType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
     if (topLevelDocument && navigation && !navigation->awaitedUrl.isEmpty()
@@ -684,11 +694,15 @@ void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
     const RequestPage where = &page == page_ ? RequestPage::Shown : RequestPage::OutOfSight;
     RequestTreatment treatment = DecideRequest(facts);
     if (treatment == RequestTreatment::AnnounceFirst) {
-        if (const auto headers = AnnounceTopLevel(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect))
+        if (const auto headers = AnnounceTopLevel(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect)) {
             AwaitTopLevelRequest(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect, *headers,
                                  RequestKind::PageMove);
-        else
+            // Announced now as the page's own move: its block as for any other.
+            facts.awaitedIsPageRedirect = true;
+            treatment = DecideRequest(facts);
+        } else {
             treatment = RequestTreatment::Refuse;
+        }
     }
     // A saved link's request is recorded with the block it was given.
     std::optional<TopLevelNavigation> saved;
@@ -704,20 +718,24 @@ void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
     case RequestTreatment::Refuse:
         info.block(true);
         return;
-    case RequestTreatment::AnnounceFirst:
+    case RequestTreatment::AnnounceFirst: // decided again above, once announced
+    case RequestTreatment::AskAgainAsNavigation: // decided as the hop is let through, never here
     case RequestTreatment::AddBlockAndAskServer:
+    case RequestTreatment::AddBlockWithoutXidAndAskServer:
         if (facts.savedByUser) {
-            AddBlock(page.savedLink->block, info);
+            AddBlock(page.savedLink->block, treatment, info);
             page.savedLink.reset();
             return;
         }
         break;
     }
     navigation->awaitedUrl.clear();
-    if (!navigation->requestSent)
+    if (!navigation->requestSent) {
         navigation->shownWhenSent = LastCommittedEntry(page);
+        navigation->xidSent = treatment == RequestTreatment::AddBlockAndAskServer;
+    }
     navigation->requestSent = true;
-    AddBlock(navigation->block, info);
+    AddBlock(navigation->block, treatment, info);
 }
 
 // The user's Save link is announced as the top-level request it is, and
@@ -733,10 +751,15 @@ bool TWebBrowser::SaveLink(EnginePage &page, const QUrl &link)
     return true;
 }
 
-void TWebBrowser::AddBlock(const std::vector<HeaderField> &block, QWebEngineUrlRequestInfo &info)
+void TWebBrowser::AddBlock(const std::vector<HeaderField> &block, RequestTreatment treatment,
+                           QWebEngineUrlRequestInfo &info)
 {
-    for (const HeaderField &field : block)
+    const bool withXid = treatment == RequestTreatment::AddBlockAndAskServer;
+    for (const HeaderField &field : block) {
+        if (!withXid && IsXidField(field))
+            continue;
         info.setHttpHeader(QByteArray::fromStdString(field.name), QByteArray::fromStdString(field.value));
+    }
     // What the cache holds may have been made for another subscriber, or
     // fetched by a frame without the block: the revalidation a reload
     // sends makes the cache ask the server, which may still answer 304.

@@ -5,10 +5,14 @@
 #include "CommittedEntry.h"
 #include "HeaderLines.h"
 #include "PaneWindows.h"
+#include "RequestDecision.h"
 #include "RequestLog.h"
 #include "TopLevelNavigation.h"
 #include "WebBrowserInterface.h"
 
+#include "core/Network.h"
+
+#include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -88,6 +92,17 @@ public:
     // being announced, so it gives that navigation no block: why, for the
     // record (an invalid XID, and the message the user is shown).
     void NoteNoBlock(Identity reason, const QString &message);
+    // A new subscriber on a handset fresh from the box: every window of the
+    // pane ends and the profile goes with what it kept for this run's pages
+    // (cookies, storage, service workers, the cache, logins, certificate
+    // answers, downloads still running); the page shown is loaded again in a
+    // new profile, announced like any navigation, with no history behind it.
+    // Before the engine has started there is nothing to clear.
+    void StartAfresh();
+    // The network the handset is on, for every request from the next one
+    // on: it decides whether the block's X-XID goes out (RequestDecision).
+    void SetNetwork(Network network) { network_ = network; }
+    Network CurrentNetwork() const { return network_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -107,6 +122,7 @@ private:
     };
 
     void EnsureEngine();
+    void StartProfile();
     class EnginePage *MakePage();
     void ShowPageInView();
     void Show(const PaneWindows::Window &window);
@@ -123,12 +139,15 @@ private:
     void StartNavigation(const QUrl &target, const WideString &headers, const QByteArray &postData);
     std::optional<WideString> AnnounceTopLevel(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type);
     bool IsServerRedirectHop(EnginePage &page, QWebEnginePage::NavigationType type) const;
+    bool FollowRedirectHop(EnginePage &page, const QUrl &url);
+    void TakeHopAskedAgain(EnginePage &page, const QUrl &url);
     void AwaitTopLevelRequest(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type,
                               const WideString &headers, RequestKind kind);
     bool TypedByGo(const EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type) const;
     void TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info);
     bool SaveLink(EnginePage &page, const QUrl &link);
-    static void AddBlock(const std::vector<HeaderField> &block, QWebEngineUrlRequestInfo &info);
+    static void AddBlock(const std::vector<HeaderField> &block, RequestTreatment treatment,
+                         QWebEngineUrlRequestInfo &info);
     void ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &info);
     void ReportAddressChange(const QUrl &url);
     void RaiseNavigateComplete(const QUrl &url);
@@ -140,6 +159,7 @@ private:
     IDispatch frameDocument_; // stands for every frame in events
     std::unique_ptr<struct PlatformDialogs> platformDialogs_;
     std::unique_ptr<class EngineHome> engineHome_;
+    QString downloadsFolder_; // the user's, found before the engine's home took HOME's place
     BrowserDialogs dialogs_;
     QWebEngineProfile *profile_ = nullptr;
     EnginePage *page_ = nullptr; // the page the pane shows, in its view
@@ -170,6 +190,15 @@ private:
     };
     std::optional<TypedNavigation> typedNavigation_;
     WideString errorDescription_;
+    Network network_ = Network::Carrier;
+    // A redirect hop asked for again as a navigation of its own, until that
+    // navigation is announced: the count goes on with it.
+    struct HopAskedAgain {
+        QPointer<EnginePage> page;
+        QUrl url;
+        int count = 0;
+    };
+    std::optional<HopAskedAgain> hopAskedAgain_;
 };
 
 } // namespace quorlane

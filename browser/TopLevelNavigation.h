@@ -25,6 +25,8 @@ struct TopLevelNavigation {
     RequestKind kind = RequestKind::Other;
     Identity noBlockBecause = Identity::NoBlockGiven;
     QString noBlockMessage;
+    bool xidSent = false;   // its first request carried X-XID, and so do its hops
+    int hopsAskedAgain = 0; // server hops before it asked for again as navigations (see RequestDecision)
 };
 
 } // namespace quorlane

@@ -20,6 +20,8 @@ FittedLayout FitLayout(int clientWidth, int clientHeight, int scrollBarWidth)
     layout.ButtonGO = {0, 114, W - 1, 25};
     layout.ButtonForward = {W - 56, 8, 56, 25};
     layout.GroupBox1 = {0, kPanelHeight - 54, W, 54};
+    // The room between Back and Forward, 4 px clear of each.
+    layout.ToolButtonNetwork = {61, 8, W - 121, 25};
     return layout;
 }
 

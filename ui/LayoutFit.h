@@ -40,6 +40,7 @@ struct FittedLayout {
     Rect ButtonGO;      // in the panel
     Rect ButtonForward; // in the panel
     Rect GroupBox1;     // in the panel
+    Rect ToolButtonNetwork; // in the panel, between Back and Forward
     bool verticalScrollBar = false;
     int contentWidth = 0;  // the scrolled area's size
     int contentHeight = 0;

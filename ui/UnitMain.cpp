@@ -19,6 +19,8 @@
 
 #include <QWebEngineView>
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -52,6 +55,27 @@ QLabel *AutoSizeLabel(const QString &caption, const Rect &r, QWidget *parent)
     label->move(r.left, r.top);
     label->adjustSize();
     return label;
+}
+
+// How the window names each network: in its menu, and on its button.
+struct NetworkCaptions {
+    Network network;
+    const char *menu;
+    const char *button;
+};
+constexpr NetworkCaptions kNetworkCaptions[] = {
+    {Network::Carrier, "Carrier", "Carrier"},
+    {Network::WiFi, "Wi-Fi (no X-XID)", "Wi-Fi"},
+    {Network::CarrierHttpOnly, "Carrier, X-XID on http: only", "HTTP only"},
+};
+
+const NetworkCaptions &CaptionsOf(Network network)
+{
+    for (const NetworkCaptions &captions : kNetworkCaptions) {
+        if (captions.network == network)
+            return captions;
+    }
+    return kNetworkCaptions[0];
 }
 
 QPushButton *PushButton(const QString &caption, QWidget *parent)
@@ -154,8 +178,38 @@ void TFormMain::CreateControls()
     ComboBoxLang->setCurrentIndex(0);
     Place(ComboBoxLang, design::ComboBoxLang);
 
+    CreateNetworkMenu();
+
     WebBrowser = new TWebBrowser(client_);
     WebBrowser->Dialogs().errors = &errors_;
+    ChooseNetwork(WebBrowser->CurrentNetwork());
+}
+
+// Out of the tab order, as the XID button is: the keyboard reaches the
+// menu's new subscriber by its shortcut.
+void TFormMain::CreateNetworkMenu()
+{
+    ToolButtonNetwork = new QToolButton(PanelBottom);
+    ToolButtonNetwork->setFocusPolicy(Qt::NoFocus);
+    ToolButtonNetwork->setPopupMode(QToolButton::InstantPopup);
+    ToolButtonNetwork->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    PopupMenuNetwork = new QMenu(ToolButtonNetwork);
+    ActionGroupNetwork = new QActionGroup(this);
+    for (const NetworkCaptions &captions : kNetworkCaptions) {
+        QAction *action = PopupMenuNetwork->addAction(QString::fromLatin1(captions.menu));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(captions.network));
+        ActionGroupNetwork->addAction(action);
+    }
+    ActionCarrier = ActionGroupNetwork->actions().at(0);
+    ActionWiFi = ActionGroupNetwork->actions().at(1);
+    ActionCarrierHttp = ActionGroupNetwork->actions().at(2);
+    PopupMenuNetwork->addSeparator();
+    ActionNewSubscriber = PopupMenuNetwork->addAction(QStringLiteral("New subscriber"));
+    ActionNewSubscriber->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    ActionNewSubscriber->setShortcutContext(Qt::WindowShortcut);
+    addAction(ActionNewSubscriber); // the window's own: its shortcut works with the menu closed
+    ToolButtonNetwork->setMenu(PopupMenuNetwork);
 }
 
 void TFormMain::SetTabOrder()
@@ -177,6 +231,10 @@ void TFormMain::ConnectHandlers()
             [this] { Guarded([this] { ButtonForwardClick(ButtonForward); }); });
     connect(SpeedButtonXID, &QToolButton::clicked, this,
             [this] { Guarded([this] { SpeedButtonXIDClick(SpeedButtonXID); }); });
+    for (QAction *action : ActionGroupNetwork->actions())
+        connect(action, &QAction::triggered, this, [this, action] { Guarded([&] { ActionNetworkExecute(action); }); });
+    connect(ActionNewSubscriber, &QAction::triggered, this,
+            [this] { Guarded([this] { ActionNewSubscriberExecute(ActionNewSubscriber); }); });
 
     // The engine raises these from inside its own callbacks: errors are shown once it has returned.
     WebBrowser->OnBeforeNavigate2 = [this](QObject *Sender, IDispatch *pDisp, Variant &URL, Variant &Flags,
@@ -215,6 +273,7 @@ void TFormMain::FitToClientArea()
     Place(ButtonGO, layout.ButtonGO);
     Place(ButtonForward, layout.ButtonForward);
     Place(GroupBox1, layout.GroupBox1);
+    Place(ToolButtonNetwork, layout.ToolButtonNetwork);
 }
 
 // The resize still pending from construction arrives when the window is
@@ -340,6 +399,28 @@ void TFormMain::EditURLKeyDown(QObject *, Word &Key, Qt::KeyboardModifiers)
 {
     if (Key == kVK_RETURN)
         ButtonGO->click();
+}
+
+void TFormMain::ActionNetworkExecute(QObject *Sender)
+{
+    ChooseNetwork(static_cast<Network>(qobject_cast<QAction *>(Sender)->data().toInt()));
+}
+
+// The lightning button's new XID, for a handset fresh from the box.
+void TFormMain::ActionNewSubscriberExecute(QObject *)
+{
+    NewRandomXID();
+    WebBrowser->StartAfresh();
+}
+
+void TFormMain::ChooseNetwork(Network network)
+{
+    WebBrowser->SetNetwork(network);
+    const NetworkCaptions &captions = CaptionsOf(network);
+    for (QAction *action : ActionGroupNetwork->actions())
+        action->setChecked(static_cast<Network>(action->data().toInt()) == network);
+    ToolButtonNetwork->setText(QString::fromLatin1(captions.button));
+    ToolButtonNetwork->setToolTip(QStringLiteral("Network: %1").arg(QString::fromLatin1(captions.menu)));
 }
 
 void TFormMain::NewRandomXID()

@@ -7,11 +7,14 @@
 
 #include <QWidget>
 
+class QAction;
+class QActionGroup;
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -24,8 +27,9 @@ class TMaskEdit;
 class UrlAutoComplete;
 
 // The simulator's one window: the browser pane above a panel with Back,
-// Forward, the address box, the XID field, the language list, the Screen
-// read-out and GO!. Its controls hold all the program's working values.
+// the network menu, Forward, the address box, the XID field, the language
+// list, the Screen read-out and GO!. Its controls hold all the program's
+// working values; the network in force is the pane's, shown on its menu's button.
 class TFormMain : public QWidget, public NavigationHost {
     Q_OBJECT
 public:
@@ -50,6 +54,14 @@ public:
     QLabel *Label6;
     QComboBox *ComboBoxLang;
     QToolButton *SpeedButtonXID;
+    // Shows the network in force; its menu chooses another, or a new subscriber.
+    QToolButton *ToolButtonNetwork;
+    QMenu *PopupMenuNetwork;
+    QActionGroup *ActionGroupNetwork;
+    QAction *ActionCarrier;
+    QAction *ActionWiFi;
+    QAction *ActionCarrierHttp;
+    QAction *ActionNewSubscriber; // Ctrl+Shift+N anywhere in the window
 
     void ButtonGOClick(QObject *Sender);
     void ButtonBackClick(QObject *Sender);
@@ -64,6 +76,11 @@ public:
     void FormCreate(QObject *Sender);
     void SpeedButtonXIDClick(QObject *Sender);
     void EditURLKeyDown(QObject *Sender, Word &Key, Qt::KeyboardModifiers Shift);
+    void ActionNetworkExecute(QObject *Sender);
+    void ActionNewSubscriberExecute(QObject *Sender);
+
+    // Puts the pane on the network, and shows it on the network button.
+    void ChooseNetwork(Network network);
 
     // Puts a fresh XID, generated from the UTC time of day, into the XID field.
     void NewRandomXID();
@@ -84,6 +101,7 @@ protected:
 
 private:
     void CreateControls();
+    void CreateNetworkMenu();
     void SetTabOrder();
     void ConnectHandlers();
     void FitToClientArea();

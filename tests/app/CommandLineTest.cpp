@@ -17,19 +17,24 @@ TEST(CommandLineTest, NoArgumentsChangeNothing)
     const CommandLine line = Parse({});
     EXPECT_EQ(line.action, CommandLine::Action::Run);
     EXPECT_FALSE(line.options.xid || line.options.language || line.options.pane || line.options.debuggingPort
-                 || line.options.address);
+                 || line.options.address || line.options.network);
 }
 
 TEST(CommandLineTest, EveryOptionIsTakenAsTheWindowTakesIt)
 {
     const CommandLine line = Parse({"--xid", "0123456789ab", "--lang=NL-be", "--pane", "240X320",
-                                    "--remote-debugging-port", "9222", "127.0.0.1:8080/"});
+                                    "--remote-debugging-port", "9222", "--network", "Carrier-HTTP", "127.0.0.1:8080/"});
     ASSERT_EQ(line.action, CommandLine::Action::Run) << line.text.toStdString();
     EXPECT_EQ(line.options.xid, QStringLiteral("0123456789AB"));
     EXPECT_EQ(line.options.language, QStringLiteral("nl-be"));
     EXPECT_EQ(line.options.pane, QSize(240, 320));
     EXPECT_EQ(line.options.debuggingPort, 9222);
     EXPECT_EQ(line.options.address, QStringLiteral("127.0.0.1:8080/"));
+    EXPECT_EQ(line.options.network, Network::CarrierHttpOnly);
+    for (const Network network : kNetworks) {
+        const QString name = QString::fromLatin1(NetworkName(network).data(), static_cast<qsizetype>(NetworkName(network).size()));
+        EXPECT_EQ(Parse({QStringLiteral("--network=") + name}).options.network, network) << name.toStdString();
+    }
 }
 
 TEST(CommandLineTest, LogTakesAFileOrStandardOutputAndRefusesNothingGiven)
@@ -61,7 +66,7 @@ TEST(CommandLineTest, HelpAndVersionAnswerWhateverElseIsGiven)
         const CommandLine line = Parse({flag, "--xid", "bad"});
         EXPECT_EQ(line.action, CommandLine::Action::ShowHelp) << flag;
         for (const char *option : {"--xid XID", "--lang TAG", "--pane WIDTHxHEIGHT", "--remote-debugging-port PORT",
-                                   "URL"})
+                                   "--network NETWORK", "URL"})
             EXPECT_TRUE(line.text.contains(QLatin1String(option))) << option;
     }
     for (const char *flag : {"--version", "-v"}) {
@@ -88,6 +93,10 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithOneLineNamingTheOption)
         {{"--lang", "de"}, "--lang: one of en-us, fr-be, fr, nl, nl-be, zu expected, got \"de\""},
         {{"--lang", "en"}, "--lang: one of"},
         {{"--lang", ""}, "--lang: one of"},
+        {{"--network", "wi-fi"}, "--network: one of carrier, wifi, carrier-http expected, got \"wi-fi\""},
+        {{"--network", "https"}, "--network: one of carrier, wifi, carrier-http"},
+        {{"--network", ""}, "--network: one of carrier, wifi, carrier-http"},
+        {{"--network"}, "Missing value after '--network'"},
         {{"--pane", "240"}, "--pane: WIDTHxHEIGHT in pixels expected, each from 1 to 16384 (for example 240x320), "
                             "got \"240\""},
         {{"--pane", "0x320"}, "--pane: WIDTHxHEIGHT"},

@@ -83,5 +83,23 @@ TEST(HeaderLinesTest, MalformedLinesAreDroppedWhole)
         EXPECT_EQ(ParseHeaderLines(c.text), c.fields) << c.text;
 }
 
+TEST(HeaderLinesTest, OnlyTheSubscribersIdIsTheXidFieldInAnyCase)
+{
+    struct Case {
+        HeaderField field;
+        bool xid;
+    };
+    const Case cases[] = {
+        {{"X-XID", "0123456789AB"}, true},
+        {{"x-xid", "0123456789AB"}, true},
+        {{"X-Xid", ""}, true},
+        {{"Accept-Language", "fr-be"}, false},
+        {{"X-XID-Other", "1"}, false},
+        {{"XID", "0123456789AB"}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsXidField(c.field), c.xid) << c.field.name;
+}
+
 } // namespace
 } // namespace quorlane

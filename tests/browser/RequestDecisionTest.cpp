@@ -72,6 +72,8 @@ TEST(RequestDecisionTest, ATopLevelDocumentCarriesTheBlockOnlyForTheNavigationTh
          T::AddBlockAndAskServer},
         {"a frame's document at the address the user saves",
          {.resourceType = Info::ResourceTypeSubFrame, .savedByUser = true}, T::PassUntouched},
+        {"a link the user saves, on Wi-Fi", {.resourceType = main, .savedByUser = true, .network = Network::WiFi},
+         T::AddBlockWithoutXidAndAskServer},
         {"the address the user saves, fetched ahead",
          {.resourceType = main, .speculative = true, .savedByUser = true}, T::Refuse},
         {"a page's own navigation taken for a redirect hop",
@@ -85,6 +87,81 @@ TEST(RequestDecisionTest, ATopLevelDocumentCarriesTheBlockOnlyForTheNavigationTh
          {.resourceType = main, .speculative = true, .awaited = true, .redirectTyped = true}, T::Refuse},
         {"a frame's document at an awaited address", {.resourceType = Info::ResourceTypeSubFrame, .awaited = true},
          T::PassUntouched},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecideRequest(c.facts), c.expected) << c.what;
+}
+
+// The network decides whether the block's X-XID goes with a top-level
+// document; what else is decided stays as it is on every network.
+TEST(RequestDecisionTest, TheSubscribersIdGoesOnlyWhereTheNetworkLetsTheCarrierAddIt)
+{
+    struct Case {
+        const char *what;
+        RequestFacts facts;
+        RequestTreatment expected;
+    };
+    const auto main = Info::ResourceTypeMainFrame;
+    const auto frame = Info::ResourceTypeSubFrame;
+    const auto carrier = Network::Carrier, wifi = Network::WiFi, httpOnly = Network::CarrierHttpOnly;
+    const Case cases[] = {
+        {"carrier, http", {.resourceType = main, .awaited = true, .network = carrier}, T::AddBlockAndAskServer},
+        {"carrier, https", {.resourceType = main, .awaited = true, .network = carrier, .https = true},
+         T::AddBlockAndAskServer},
+        {"Wi-Fi, http", {.resourceType = main, .awaited = true, .network = wifi}, T::AddBlockWithoutXidAndAskServer},
+        {"Wi-Fi, https", {.resourceType = main, .awaited = true, .network = wifi, .https = true},
+         T::AddBlockWithoutXidAndAskServer},
+        {"carrier http only, http", {.resourceType = main, .awaited = true, .network = httpOnly},
+         T::AddBlockAndAskServer},
+        {"carrier http only, https", {.resourceType = main, .awaited = true, .network = httpOnly, .https = true},
+         T::AddBlockWithoutXidAndAskServer},
+        {"carrier http only, a redirect hop of a page's own move to https",
+         {.resourceType = main,
+          .awaited = true,
+          .redirectTyped = true,
+          .awaitedIsPageRedirect = true,
+          .network = httpOnly,
+          .https = true},
+         T::AddBlockWithoutXidAndAskServer},
+        {"Wi-Fi, a page's own move is still announced first",
+         {.resourceType = main, .awaited = true, .redirectTyped = true, .network = wifi}, T::AnnounceFirst},
+        {"Wi-Fi, a request of no frame", {.resourceType = main, .network = wifi}, T::PassUntouched},
+        {"Wi-Fi, a frame", {.resourceType = frame, .awaited = true, .network = wifi}, T::PassUntouched},
+        {"carrier http only, an http frame", {.resourceType = frame, .awaited = true, .network = httpOnly},
+         T::PassUntouched},
+        {"Wi-Fi, a fetch ahead", {.resourceType = main, .speculative = true, .awaited = true, .network = wifi},
+         T::Refuse},
+        {"carrier http only, a service worker's script over http",
+         {.resourceType = Info::ResourceTypeServiceWorker, .network = httpOnly}, T::Refuse},
+        // A server's hop goes out with the headers of its navigation's first request.
+        {"carrier, a hop from http to https keeps the id",
+         {.resourceType = main, .awaited = true, .network = carrier, .https = true, .serverRedirectHop = true,
+          .hopInheritsXid = true},
+         T::AddBlockAndAskServer},
+        {"Wi-Fi, a hop", {.resourceType = main, .awaited = true, .network = wifi, .serverRedirectHop = true},
+         T::AddBlockWithoutXidAndAskServer},
+        {"carrier http only, a hop from http to https would keep the id",
+         {.resourceType = main, .awaited = true, .network = httpOnly, .https = true, .serverRedirectHop = true,
+          .hopInheritsXid = true},
+         T::AskAgainAsNavigation},
+        {"carrier http only, a hop from https to http would lack it",
+         {.resourceType = main, .awaited = true, .network = httpOnly, .serverRedirectHop = true},
+         T::AskAgainAsNavigation},
+        {"carrier http only, a hop from https to https",
+         {.resourceType = main, .awaited = true, .network = httpOnly, .https = true, .serverRedirectHop = true},
+         T::AddBlockWithoutXidAndAskServer},
+        {"carrier http only, a hop from http to http",
+         {.resourceType = main, .awaited = true, .network = httpOnly, .serverRedirectHop = true,
+          .hopInheritsXid = true},
+         T::AddBlockAndAskServer},
+        {"carrier http only, the last hop the engine would follow, asked again",
+         {.resourceType = main, .awaited = true, .network = httpOnly, .https = true, .serverRedirectHop = true,
+          .hopInheritsXid = true, .hopsAskedAgain = kMostHopsAskedAgain - 1},
+         T::AskAgainAsNavigation},
+        {"carrier http only, a chain that keeps crossing past it",
+         {.resourceType = main, .awaited = true, .network = httpOnly, .https = true, .serverRedirectHop = true,
+          .hopInheritsXid = true, .hopsAskedAgain = kMostHopsAskedAgain},
+         T::Refuse},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DecideRequest(c.facts), c.expected) << c.what;

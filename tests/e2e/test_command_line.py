@@ -34,13 +34,16 @@ def free_port():
 
 def run_refused(args, extra_env=None):
     """Runs the program as a script would, in a HOME and temp folder of its own
-    and without a display: (exit code, stdout, stderr, files left in either)."""
+    and without a display: (exit code, stdout, stderr, files left in either).
+    Qt's logging rules, which the test command sets for itself, are the
+    user's to set: a normal run has none."""
     base = tempfile.mkdtemp(prefix="quorlane-cli-")
     try:
         home, temp = os.path.join(base, "home"), os.path.join(base, "tmp")
         os.makedirs(home)
         os.makedirs(temp)
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES")}
         env.update({"HOME": home, "TMPDIR": temp, "QTWEBENGINE_DISABLE_SANDBOX": "1"})
         env.update(extra_env or {})
         done = subprocess.run([SIMULATOR] + args, env=env, capture_output=True, text=True, timeout=60)
@@ -67,6 +70,7 @@ class ArgumentsTest(unittest.TestCase):
         cases = (
             (["--xid", "12345"], "--xid: 12 hexadecimal digits"),
             (["--lang", "de", "http://127.0.0.1:1/"], "--lang: one of en-us, fr-be, fr, nl, nl-be, zu"),
+            (["--network", "lte", "http://127.0.0.1:1/"], "--network: one of carrier, wifi, carrier-http"),
             (["--pane", "240by320"], "--pane: WIDTHxHEIGHT"),
             (["--remote-debugging-port", "99999"], "--remote-debugging-port: a port number from 1 to 65534"),
             (["--remote-debugging-port", "65535"], "--remote-debugging-port: a port number from 1 to 65534"),

@@ -11,6 +11,8 @@
 #include "ui/Artwork.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFrame>
@@ -18,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QPointer>
 #include <QWebEngineView>
 
 namespace quorlane {
@@ -135,6 +139,7 @@ TEST_F(FormMainTest, ControlsSitWhereTheControlTablePutsThem)
         {"LabelWidth", form->LabelWidth, {48, 32, 0, 0}, {48, 32, 0, 0}},
         {"ComboBoxLang", form->ComboBoxLang, {26, 88, 87, 21}, {26, 88, 87, 21}},
         {"WebBrowser", form->WebBrowser, {0, 0, 192, 176}, {0, 0, 240, 304}},
+        {"ToolButtonNetwork", form->ToolButtonNetwork, {61, 8, 71, 25}, {61, 8, 119, 25}},
     };
     const auto check = [&](QSize client, QRect Place::*expected) {
         form->resize(client);
@@ -306,6 +311,60 @@ TEST_F(FormMainTest, XidButtonReplacesAnyFieldTextWithoutAMessageOrFocusChange)
     QTest::qWait(10);
     EXPECT_EQ(form->XidFieldText(), FirstXidPositions(GenerateXidText(XidSeed(clock.time))));
     EXPECT_TRUE(form->MaskEditXID->hasFocus());
+    EXPECT_TRUE(errors.All().empty());
+}
+
+// The button shows the network in force; its menu puts the pane on another.
+TEST_F(FormMainTest, TheNetworkButtonShowsTheNetworkItsMenuPutsThePaneOn)
+{
+    CreateForm();
+    EXPECT_EQ(form->ToolButtonNetwork->parentWidget(), form->PanelBottom);
+    EXPECT_EQ(form->ToolButtonNetwork->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->ToolButtonNetwork->menu(), form->PopupMenuNetwork);
+    EXPECT_EQ(form->WebBrowser->CurrentNetwork(), Network::Carrier);
+    EXPECT_EQ(form->ToolButtonNetwork->text(), "Carrier");
+    EXPECT_TRUE(form->ActionCarrier->isChecked());
+    struct Case {
+        QAction *action;
+        Network network;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {form->ActionWiFi, Network::WiFi, "Wi-Fi"},
+        {form->ActionCarrierHttp, Network::CarrierHttpOnly, "HTTP only"},
+        {form->ActionCarrier, Network::Carrier, "Carrier"},
+    };
+    const std::string xid = form->XidFieldText();
+    for (const Case &c : cases) {
+        c.action->trigger();
+        EXPECT_EQ(form->WebBrowser->CurrentNetwork(), c.network) << c.shown;
+        EXPECT_EQ(form->ToolButtonNetwork->text(), c.shown);
+        EXPECT_TRUE(c.action->isChecked()) << c.shown;
+        EXPECT_EQ(form->ActionGroupNetwork->checkedAction(), c.action) << c.shown;
+    }
+    EXPECT_EQ(form->XidFieldText(), xid) << "the network leaves the subscriber alone";
+    EXPECT_TRUE(form->MaskEditXID->isEnabled());
+    EXPECT_TRUE(errors.All().empty());
+}
+
+// Ctrl+Shift+N wherever the focus is in the window: a new XID, as the
+// lightning button gives, and a pane started afresh (its page is another).
+TEST_F(FormMainTest, NewSubscriberShortcutGivesANewXidAndAFreshPane)
+{
+    CreateForm();
+    const QPointer<QWebEnginePage> before = form->WebBrowser->Page();
+    EXPECT_EQ(form->ActionNewSubscriber->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    EXPECT_TRUE(form->PopupMenuNetwork->actions().contains(form->ActionNewSubscriber));
+    for (QWidget *focus : std::initializer_list<QWidget *>{form->EditURL, form->MaskEditXID}) {
+        focus->setFocus();
+        clock.time = {1, 2, 3, focus == form->EditURL ? 4 : 5};
+        QTest::keyClick(focus, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(form->XidFieldText(), FirstXidPositions(GenerateXidText(XidSeed(clock.time))));
+        EXPECT_TRUE(focus->hasFocus());
+    }
+    EXPECT_TRUE(before.isNull());
+    EXPECT_NE(form->WebBrowser->Page(), nullptr);
+    EXPECT_EQ(form->WebBrowser->View()->page(), form->WebBrowser->Page());
     EXPECT_TRUE(errors.All().empty());
 }
 

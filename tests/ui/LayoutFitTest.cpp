@@ -20,6 +20,7 @@ TEST(LayoutFitTest, DesignSizeGivesTheDesignedPlaces)
     EXPECT_EQ(layout.ButtonGO, (Rect{0, 114, 191, 25}));
     EXPECT_EQ(layout.ButtonForward, (Rect{136, 8, 56, 25}));
     EXPECT_EQ(layout.GroupBox1, (Rect{0, 142, 192, 54}));
+    EXPECT_EQ(layout.ToolButtonNetwork, (Rect{61, 8, 71, 25}));
     EXPECT_FALSE(layout.verticalScrollBar);
     EXPECT_EQ(layout.contentWidth, 192);
     EXPECT_EQ(layout.contentHeight, 372);
@@ -37,6 +38,8 @@ TEST(LayoutFitTest, WideningStretchesAndMovesOnlyTheAnchoredControls)
         EXPECT_EQ(wider.GroupBox1.width, base.GroupBox1.width + n);
         EXPECT_EQ(wider.ButtonForward.left, base.ButtonForward.left + n);
         EXPECT_EQ(wider.ButtonForward.width, base.ButtonForward.width);
+        EXPECT_EQ(wider.ToolButtonNetwork.width, base.ToolButtonNetwork.width + n);
+        EXPECT_EQ(wider.ToolButtonNetwork.left + wider.ToolButtonNetwork.width + 4, wider.ButtonForward.left);
         EXPECT_EQ(wider.PanelBottom.top, base.PanelBottom.top);
     }
 }
@@ -51,6 +54,7 @@ TEST(LayoutFitTest, HeighteningGrowsOnlyThePane)
         EXPECT_EQ(taller.EditURL, base.EditURL);
         EXPECT_EQ(taller.ButtonGO, base.ButtonGO);
         EXPECT_EQ(taller.GroupBox1, base.GroupBox1);
+        EXPECT_EQ(taller.ToolButtonNetwork, base.ToolButtonNetwork);
     }
 }
 

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pane's profile made again for a new subscriber, who must meet nothing
+// that the one before left behind.
+#include "TWebBrowser.h"
+
+#include "EnginePage.h"
+#include "PaneView.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QWebEngineProfile>
+
+namespace quorlane {
+
+// Qt WebEngine can clear a profile's cookies, HTTP cache and visited links,
+// but not its local and session storage, IndexedDB, cache storage or
+// service workers (neither 6.4 nor 6.8 has a call for them), and logins and
+// certificate answers live in the engine's network state: an off-the-record
+// profile holds all of them in memory, and ending it ends them all at once.
+void TWebBrowser::StartAfresh()
+{
+    if (!page_)
+        return;
+    const QUrl shown = LastCommittedEntry(*page_).url;
+    const QWidget *focused = QApplication::focusWidget();
+    const bool paneHadFocus = focused && (focused == view_ || view_->isAncestorOf(focused));
+    // The pages and their views go first, the profile after them: a page
+    // must never outlive its profile.
+    windows_.reset();
+    view_ = nullptr;
+    page_ = nullptr;
+    delete profile_;
+    profile_ = nullptr;
+    typedNavigation_.reset();
+    ShowStoppedPage(false);
+
+    view_ = new PaneView(this);
+    view_->hide();
+    layout()->addWidget(view_);
+    pageInView_ = false;
+    StartProfile();
+    ShowPageInView();
+    if (paneHadFocus)
+        view_->setFocus(Qt::OtherFocusReason);
+    // The engine's own load, as a typed address: announced, and given the
+    // block of the new subscriber by the one who listens.
+    if (shown.scheme() == u"http" || shown.scheme() == u"https")
+        page_->load(shown);
+}
+
+} // namespace quorlane
