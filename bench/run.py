@@ -48,16 +48,21 @@ def descendants(pid):
     return found
 
 
-def peak_rss_kib(pids):
+def summed_status_kib(pids, field):
+    """A memory figure of /proc/PID/status ("VmHWM:", "VmRSS:") summed over the processes."""
     total = 0
     for pid in pids:
         try:
             for line in open("/proc/%d/status" % pid):
-                if line.startswith("VmHWM:"):
+                if line.startswith(field):
                     total += int(line.split()[1])
         except OSError:
             pass
     return total
+
+
+def peak_rss_kib(pids):
+    return summed_status_kib(pids, "VmHWM:")
 
 
 def one_run(binary, title, server, display, address_on_command_line=False, links=True):

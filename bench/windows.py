@@ -20,23 +20,11 @@ import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from harness import RecordingServer, start_xvfb, wait_until  # noqa: E402
-from run import descendants, peak_rss_kib  # noqa: E402
+from run import descendants, peak_rss_kib, summed_status_kib  # noqa: E402
 
 PAGE = """<html><head><title>{name}</title></head><body style="margin:0">
 <a href="{link}" {target} style="display:block;width:100%;height:60px">{name}</a>
 <script>addEventListener('load', function() {{ fetch('/loaded?{name}'); }});</script></body></html>"""
-
-
-def rss_kib(pids):
-    total = 0
-    for pid in pids:
-        try:
-            for line in open("/proc/%d/status" % pid):
-                if line.startswith("VmRSS:"):
-                    total += int(line.split()[1])
-        except OSError:
-            pass
-    return total
 
 
 def free_port():
@@ -73,7 +61,8 @@ def chain(simulator, display, target, clicks, marks):
                 pids = descendants(app.pid)
                 listed = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json" % port, timeout=10))
                 pages = sum(1 for t in listed if t.get("type") == "page")
-                rows.append((i, pages, len(pids), rss_kib(pids) / 1024.0, peak_rss_kib(pids) / 1024.0))
+                rows.append((i, pages, len(pids), summed_status_kib(pids, "VmRSS:") / 1024.0,
+                             peak_rss_kib(pids) / 1024.0))
     finally:
         app.terminate()
         try:

@@ -227,6 +227,22 @@ TEST_F(WebBrowserServicesTest, PermissionsAreAskedOnceAndARefusalReachesThePageA
 
 class DownloadTest : public WebBrowserServicesTest {
 protected:
+    // GO to /start, whose link to /report (a file the save dialog puts in
+    // the folder as saved.bin) has the attributes given and is followed by
+    // `more`: the file's path.
+    QString OpenPageLinkingToAReport(const std::string &attributes, const std::string &more)
+    {
+        ServeFile("/report", std::string(5000, 'r'), false);
+        const QString target = folder.filePath("saved.bin");
+        save.answer = target;
+        server.Page("/start", "<html><body style='margin:0'><a id='link' " + attributes
+                                  + " href='/report' style='display:block;height:60px'>report</a>" + more
+                                  + "</body></html>");
+        Go("/start");
+        EXPECT_TRUE(Loaded("/start"));
+        return target;
+    }
+
     // A file the server sends as an attachment, optionally cut off midway.
     void ServeFile(const std::string &path, const std::string &body, bool cut)
     {
@@ -281,13 +297,8 @@ TEST_F(DownloadTest, AnAcceptedDownloadIsSavedByteForByteWhereTheUserSaid)
 // page that linked to it, and the file is saved as from the page itself.
 TEST_F(DownloadTest, AFileOpenedInANewWindowLeavesThePaneOnItsPage)
 {
-    ServeFile("/report", std::string(5000, 'r'), false);
-    const QString target = folder.filePath("saved.bin");
-    save.answer = target;
-    server.Page("/start", "<html><body style='margin:0'><a id='link' target='_blank' href='/report' "
-                          "style='display:block;height:60px'>report</a><p id='still'>start</p></body></html>");
-    Go("/start");
-    ASSERT_TRUE(Loaded("/start"));
+    const QString target = OpenPageLinkingToAReport("target='_blank'", "<p id='still'>start</p>");
+    ASSERT_FALSE(HasFailure());
     test::ClickElement(*browser, "link");
 
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(target); }));
@@ -303,13 +314,8 @@ TEST_F(DownloadTest, AFileOpenedInANewWindowLeavesThePaneOnItsPage)
 // plain link would; the image and the page's other requests never do.
 TEST_F(DownloadTest, ALinkSavedFromThePanesMenuCarriesTheBlock)
 {
-    ServeFile("/report", std::string(5000, 'r'), false);
-    const QString target = folder.filePath("saved.bin");
-    save.answer = target;
-    server.Page("/start", "<html><body style='margin:0'><a id='link' href='/report' "
-                          "style='display:block;height:60px'>report</a><img src='/pixel.png'></body></html>");
-    Go("/start");
-    ASSERT_TRUE(Loaded("/start"));
+    const QString target = OpenPageLinkingToAReport("", "<img src='/pixel.png'>");
+    ASSERT_FALSE(HasFailure());
     QWidget *pane = browser->View()->focusProxy() ? browser->View()->focusProxy() : browser->View();
     QAction *saveLink = browser->Page()->action(QWebEnginePage::DownloadLinkToDisk);
     QMenu *menu = nullptr;
