@@ -3,14 +3,17 @@
 
 #include "RequestsModel.h"
 
+#include "browser/RequestCurl.h"
 #include "browser/RequestHar.h"
 #include "browser/TWebBrowser.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/SaveDialog.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -104,6 +107,14 @@ RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay 
             tree_->scrollToBottom();
     });
 
+    // As in browsers' tools: the row's menu, and the usual copy keys.
+    copyAsCurl_ = new QAction(tr("Copy as cURL"), tree_);
+    copyAsCurl_->setShortcut(QKeySequence::Copy);
+    copyAsCurl_->setShortcutContext(Qt::WidgetShortcut);
+    tree_->addAction(copyAsCurl_);
+    tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(copyAsCurl_, &QAction::triggered, this, &RequestsView::CopyAsCurl);
+
     dropped_ = new QLabel(this);
     dropped_->hide();
     connect(&model, &RequestsModel::DroppedCountChanged, this, &RequestsView::ShowDroppedCount);
@@ -151,6 +162,15 @@ void RequestsView::SaveHar()
         return;
     if (const QString problem = WriteHarFile(model_, *path); !problem.isEmpty())
         ReportException(errors_, problem.toStdString(), ReportTiming::Now);
+}
+
+void RequestsView::CopyAsCurl()
+{
+    const QModelIndexList selected = tree_->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    if (const RequestRecord *record = model_.RecordAt(filter_->mapToSource(selected.front())))
+        QGuiApplication::clipboard()->setText(CurlCommand(*record));
 }
 
 QString WriteHarFile(const RequestsModel &model, const QString &path)

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,9 @@ public:
     // Shows the window beside `window` where the screen has room, else below it.
     void ShowBeside(const QWidget &window);
     void SaveHar();
+    // The selected row as a curl command, on the clipboard.
+    void CopyAsCurl();
+    QAction *CopyAsCurlAction() const { return copyAsCurl_; }
 
 private:
     void ShowDroppedCount(std::size_t dropped);
@@ -42,6 +46,7 @@ private:
     QComboBox *scope_ = nullptr;
     QLineEdit *search_ = nullptr;
     QLabel *dropped_ = nullptr;
+    QAction *copyAsCurl_ = nullptr;
 };
 
 // Offers the Requests window from `window`, with Ctrl+Shift+E: its model
