@@ -38,6 +38,7 @@ public:
     {
         model_->SetStartedAt(pane.Log().StartedAt());
         connect(&pane.Log(), &RequestLog::Published, model_, &RequestsModel::Take);
+        connect(&pane.Log(), &RequestLog::OnScreen, model_, &RequestsModel::ShowOnScreen);
         auto *show = new QAction(tr("Requests"), &window);
         show->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
         show->setShortcutContext(Qt::ApplicationShortcut);
@@ -115,6 +116,14 @@ RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay 
     tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(copyAsCurl_, &QAction::triggered, this, &RequestsView::CopyAsCurl);
 
+    onScreen_ = new QLabel(this);
+    onScreen_->setTextFormat(Qt::PlainText);
+    onScreen_->setWordWrap(true);
+    onScreen_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const auto showOnScreen = [this] { onScreen_->setText(OnScreenText(model_.OnScreen())); };
+    connect(&model, &RequestsModel::OnScreenChanged, this, showOnScreen);
+    showOnScreen();
+
     dropped_ = new QLabel(this);
     dropped_->hide();
     connect(&model, &RequestsModel::DroppedCountChanged, this, &RequestsView::ShowDroppedCount);
@@ -126,6 +135,7 @@ RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay 
     bar->addWidget(saveButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(onScreen_);
     layout->addWidget(dropped_);
     layout->addWidget(tree_, 1);
     resize(900, 420);

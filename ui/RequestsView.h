@@ -27,6 +27,8 @@ public:
     RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay &errors, QWidget *parent = nullptr);
 
     QTreeView *Tree() const { return tree_; }
+    // The line that says which page is on screen.
+    QLabel *OnScreenLine() const { return onScreen_; }
     RequestsFilter *Filter() const { return filter_; }
     // Shows the window beside `window` where the screen has room, else below it.
     void ShowBeside(const QWidget &window);
@@ -46,6 +48,7 @@ private:
     QComboBox *scope_ = nullptr;
     QLineEdit *search_ = nullptr;
     QLabel *dropped_ = nullptr;
+    QLabel *onScreen_ = nullptr;
     QAction *copyAsCurl_ = nullptr;
 };
 
