@@ -97,7 +97,7 @@ RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay 
     tree_->setAlternatingRowColors(true);
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree_->header()->setStretchLastSection(true);
-    tree_->setColumnWidth(RequestsModel::Time, 70);
+    tree_->setColumnWidth(RequestsModel::Time, 90); // room for the rows under a navigation, indented
     tree_->setColumnWidth(RequestsModel::Method, 60);
     tree_->setColumnWidth(RequestsModel::Address, 280);
     tree_->setColumnWidth(RequestsModel::Kind, 130);
