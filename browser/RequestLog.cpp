@@ -7,9 +7,9 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWebEngineUrlRequestInfo>
 
 #include <utility>
-#include <QWebEngineUrlRequestInfo>
 
 namespace quorlane {
 namespace {

@@ -55,8 +55,9 @@ struct PageOnScreen {
 //
 // It also follows which page is on screen and which request made it: a
 // page committed by a load whose top-level request went out was made by
-// that request; one committed without (a history step) by the request that
-// made that history entry, as far as the record knows it.
+// that request; one shown without asking the server (a kept window shown
+// again, a history step the engine answered from its cache) by the request
+// that made that history entry, as far as the record knows it.
 class RequestLog : public QObject {
     Q_OBJECT
 public:
