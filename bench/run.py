@@ -15,6 +15,9 @@ median of each measure with the simulator's ratio to its yardstick:
   the first link-click navigation, the median of six after it, the median
   time from a click to its request at the server over all seven, and peak
   RSS summed over all the program's processes, against the bare view;
+  the same link measures with the simulator's Requests view open (opened
+  with its keys, Ctrl+Shift+E, as the window shows, address on the command
+  line), against the bare view and against the view closed;
   requests per navigation.
 Usage: run.py PLAIN BASELINE SIMULATOR [ROUNDS]
 """
@@ -65,7 +68,7 @@ def peak_rss_kib(pids):
     return summed_status_kib(pids, "VmHWM:")
 
 
-def one_run(binary, title, server, display, address_on_command_line=False, links=True):
+def one_run(binary, title, server, display, address_on_command_line=False, links=True, requests_view=False):
     home = tempfile.mkdtemp(prefix="quorlane-bench-")
     # Every run starts as on a new machine. The OpenGL driver (Mesa) keeps the
     # shaders it compiled in the cache folder of the user's passwd entry, not
@@ -95,6 +98,13 @@ def one_run(binary, title, server, display, address_on_command_line=False, links
     app = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     window = find_window()
     result = {"shown": time.monotonic() - started}
+    if requests_view:
+        # Open beside the window, as a user opens it: it takes each batch of
+        # requests as they go out, while the links are followed.
+        xdo("windowfocus", "--sync", window)
+        xdo("key", "ctrl+shift+e")
+        wait_until(lambda: xdo("search", "--onlyvisible", "--name", "^Requests - Quorlane Simulator$").split(), 30,
+                   0.005, "the Requests view")
 
     if title != "Plain":
         if not address_on_command_line:
@@ -154,18 +164,22 @@ def one_run(binary, title, server, display, address_on_command_line=False, links
 def main():
     plain, baseline, simulator = sys.argv[1], sys.argv[2], sys.argv[3]
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 9
-    # name, program, window title, address on its command line, links followed
-    programs = (("plain", plain, "Plain", False, False), ("baseline", baseline, "Baseline", True, True),
-                ("simulator", simulator, "Quorlane Simulator", False, True),
-                ("scripted", simulator, "Quorlane Simulator", True, False))
-    xvfb, display = start_xvfb()
+    # name, program, window title, address on its command line, links followed, Requests view open
+    programs = (("plain", plain, "Plain", False, False, False),
+                ("baseline", baseline, "Baseline", True, True, False),
+                ("simulator", simulator, "Quorlane Simulator", False, True, False),
+                ("scripted", simulator, "Quorlane Simulator", True, False, False),
+                ("viewopen", simulator, "Quorlane Simulator", True, True, True))
+    # Wide enough for the Requests view beside the window, clear of the pane.
+    xvfb, display = start_xvfb("1600x900")
     results = {name: [] for name, *_ in programs}
     try:
         for i in range(rounds):
-            for name, binary, title, on_command_line, links in programs:
+            for name, binary, title, on_command_line, links, requests_view in programs:
                 server = RecordingServer()
                 try:
-                    results[name].append(one_run(binary, title, server, display, on_command_line, links))
+                    results[name].append(one_run(binary, title, server, display, on_command_line, links,
+                                                 requests_view))
                 finally:
                     server.close()
                 r = results[name][-1]
@@ -202,13 +216,18 @@ def main():
             ("rss", "peak RSS, all processes", "baseline", "simulator", "MiB", 1, 1.05),
             ("link", "link-click navigation, first", "baseline", "simulator", "ms", 1000, 1.05),
             ("asked", "  click -> request at server", "baseline", "simulator", "ms", 1000, 1.10),
-            ("later links", "link-click navigation, later", "baseline", "simulator", "ms", 1000, 1.05)):
+            ("later links", "link-click navigation, later", "baseline", "simulator", "ms", 1000, 1.05),
+            ("link", "view open: first link", "baseline", "viewopen", "ms", 1000, 1.05),
+            ("asked", "  click -> request at server", "baseline", "viewopen", "ms", 1000, 1.10),
+            ("later links", "view open: later links", "baseline", "viewopen", "ms", 1000, 1.05),
+            ("asked", "view open against closed: ask", "simulator", "viewopen", "ms", 1000, 1.02),
+            ("later links", "  later links", "simulator", "viewopen", "ms", 1000, 1.02)):
         a = median(yardstick, key, scale)
         b = median(measured, key, scale)
         print("%-30s %-5s %5.0f %-3s %11s %10.0f %-3s %11s %6.2fx %7s" % (
             label, yardstick[:5], a, unit, spread(yardstick, key, scale), b, unit, spread(measured, key, scale),
             b / a, "%.2fx" % target if target else "-"))
-    for name in ("baseline", "simulator"):
+    for name in ("baseline", "simulator", "viewopen"):
         counts = sorted(set(r["requests"] for r in results[name]))
         print("requests per navigation, %-9s (typed, link): %s" % (name, ", ".join(map(str, counts))))
 

@@ -151,6 +151,8 @@ void PaneWindows::PutOutOfSight(Window &window, bool live)
 
 void PaneWindows::BringIntoSight(Window window)
 {
+    // Read before a view is given the page, which may wake it already.
+    window.page->backFromRest = window.page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
     if (!window.view) {
         window.view = new PaneView(&pane_);
         window.view->hide();
@@ -159,7 +161,6 @@ void PaneWindows::BringIntoSight(Window window)
     }
     window.page->SetOutOfSight(false);
     window.page->setAudioMuted(false);
-    window.page->backFromRest = window.page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
     shown_ = window;
     show_(window);
 }

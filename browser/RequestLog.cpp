@@ -5,19 +5,47 @@
 
 #include <QMetaObject>
 #include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineUrlRequestInfo>
 
+#include <utility>
+
 namespace quorlane {
+namespace {
+
+bool Refused(Identity identity)
+{
+    return identity == Identity::RefusedSpeculative || identity == Identity::RefusedServiceWorker
+        || identity == Identity::RefusedCancelled;
+}
+
+bool SameDocument(const QUrl &a, const QUrl &b)
+{
+    return a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
+}
+
+} // namespace
 
 RequestLog::RequestLog(QObject *parent) : QObject(parent), startedAt_(QDateTime::currentDateTimeUtc())
 {
     clock_.start();
 }
 
-void RequestLog::PageMade(const QObject &page)
+void RequestLog::PageMade(QWebEnginePage &page)
 {
     pages_.insert(&page, PageState{.serial = ++lastPage_});
-    connect(&page, &QObject::destroyed, this, [this, key = &page] { pages_.remove(key); });
+    connect(&page, &QObject::destroyed, this, [this, key = &page] {
+        pages_.remove(key);
+        if (shownPage_ == key)
+            shownPage_ = nullptr;
+    });
+    connect(&page, &QWebEnginePage::lifecycleStateChanged, this,
+            [this, key = &page](QWebEnginePage::LifecycleState state) {
+                if (const auto found = pages_.find(key);
+                    found != pages_.end() && state == QWebEnginePage::LifecycleState::Discarded)
+                    found->letGo = true;
+            });
 }
 
 void RequestLog::OpensNewWindow(const QObject &page)
@@ -26,12 +54,17 @@ void RequestLog::OpensNewWindow(const QObject &page)
         state->newWindow = true;
 }
 
+void RequestLog::SchedulePublish()
+{
+    if (publishing_)
+        return;
+    publishing_ = true;
+    QMetaObject::invokeMethod(this, &RequestLog::Publish, Qt::QueuedConnection);
+}
+
 RequestRecord &RequestLog::Add(const QWebEngineUrlRequestInfo &info, const RequestFacts &facts)
 {
-    if (!publishing_) {
-        publishing_ = true;
-        QMetaObject::invokeMethod(this, &RequestLog::Publish, Qt::QueuedConnection);
-    }
+    SchedulePublish();
     RequestRecord &record = batch_.emplace_back().record;
     record.id = ++lastId_;
     record.msSinceStart = clock_.elapsed();
@@ -98,6 +131,8 @@ void RequestLog::FillTopLevel(RequestRecord &record, PageState &state, const Top
         state.navigation = record.id;
     }
     state.lastTopLevel = record;
+    // A refused request makes no page; any other may, once answered.
+    state.topLevelSinceLoadEnded = state.topLevelSinceLoadEnded || !Refused(record.identity);
 }
 
 void RequestLog::Update(const QObject &page, const std::function<bool(RequestRecord &)> &change)
@@ -115,10 +150,7 @@ void RequestLog::Update(const QObject &page, const std::function<bool(RequestRec
             return;
         }
     }
-    if (!publishing_) {
-        publishing_ = true;
-        QMetaObject::invokeMethod(this, &RequestLog::Publish, Qt::QueuedConnection);
-    }
+    SchedulePublish();
     batch_.push_back({RequestEvent::Type::Update, last});
 }
 
@@ -133,9 +165,17 @@ void RequestLog::Redirected(const QObject &page, const QUrl &target)
 
 // The engine tells the status of a response only where it made an error of
 // it (4xx, 5xx): a page that loaded says nothing of its 200 or 203.
-void RequestLog::LoadEnded(const QObject &page, const QWebEngineLoadingInfo &info)
+void RequestLog::LoadingChanged(QWebEnginePage &page, const QWebEngineLoadingInfo &info, bool onScreen)
 {
     const auto status = info.status();
+    if (const auto state = pages_.find(&page); state != pages_.end()) {
+        state->loading = status == QWebEngineLoadingInfo::LoadStartedStatus;
+        if (!state->loading)
+            state->letGo = false;
+    }
+    if (status == QWebEngineLoadingInfo::LoadStartedStatus)
+        return;
+    Committed(page, onScreen);
     if (status != QWebEngineLoadingInfo::LoadSucceededStatus && status != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     Update(page, [&info, status](RequestRecord &record) {
@@ -149,6 +189,91 @@ void RequestLog::LoadEnded(const QObject &page, const QWebEngineLoadingInfo &inf
             record.error = info.errorString();
         return true;
     });
+}
+
+// A load that ends with another page committed than at the end of the one
+// before made it from its last top-level request, if one went out since; a
+// load that commits none (a download, a 204, a stop) leaves the page shown.
+void RequestLog::Committed(QWebEnginePage &page, bool onScreen)
+{
+    const auto state = pages_.find(&page);
+    if (state == pages_.end())
+        return;
+    if (onScreen)
+        shownPage_ = &page;
+    const CommittedEntry entry = LastCommittedEntry(page);
+    const bool fromRequest = std::exchange(state->topLevelSinceLoadEnded, false) && state->lastTopLevel
+        && SameDocument(state->lastTopLevel->url, entry.url);
+    if (entry == state->committed || entry.url.isEmpty())
+        return;
+    state->committed = entry;
+    if (!fromRequest) {
+        if (onScreen)
+            ShowOnScreen(FromHistory(*state, entry));
+        return;
+    }
+    const RequestRecord made = *state->lastTopLevel;
+    if (made.kind != RequestKind::BackForward) {
+        Answered(*state, entry, made, onScreen);
+        return;
+    }
+    // The engine answers a history step's request from its cache where it
+    // still holds the page (the history shows the page as it was), and the
+    // server never sees it. The page's own navigation timing says so:
+    // nothing transferred, or (Chromium 102, which counts the cached
+    // response's size) no protocol spoken with a server for it.
+    page.runJavaScript(QStringLiteral("(e => !!e && (e.transferSize === 0 || e.nextHopProtocol === ''))"
+                                      "(performance.getEntriesByType('navigation')[0])"),
+                       QWebEngineScript::ApplicationWorld,
+                       [this, key = &page, entry, made](const QVariant &fromCache) {
+                           const auto now = pages_.find(key);
+                           if (now == pages_.end() || now->committed != entry)
+                               return; // another page since
+                           if (fromCache.toBool()) {
+                               if (shownPage_ == key)
+                                   ShowOnScreen(FromHistory(*now, entry));
+                               return;
+                           }
+                           Answered(*now, entry, made, shownPage_ == key);
+                       });
+}
+
+// The page is the answer to this request, and so is its history entry.
+void RequestLog::Answered(PageState &state, const CommittedEntry &entry, const RequestRecord &made, bool onScreen)
+{
+    state.entries.insert(entry.index, made);
+    if (onScreen)
+        ShowOnScreen({.page = state.serial, .url = entry.url, .madeBy = made});
+}
+
+void RequestLog::WindowShown(QWebEnginePage &page)
+{
+    shownPage_ = &page;
+    const auto state = pages_.find(&page);
+    if (state == pages_.end() || state->loading || state->letGo)
+        return;
+    const CommittedEntry entry = LastCommittedEntry(page);
+    if (entry.url.isEmpty() || entry.url.scheme() == u"about")
+        ShowOnScreen({.page = state->serial, .url = {}});
+    else
+        ShowOnScreen(FromHistory(*state, entry));
+}
+
+// The request that made a history entry is known where the entry's address
+// is still that of its answer: the engine's history may have dropped its
+// oldest entries since, or a page moved within itself.
+PageOnScreen RequestLog::FromHistory(const PageState &state, const CommittedEntry &entry) const
+{
+    PageOnScreen shown{.page = state.serial, .url = entry.url, .fromHistory = true};
+    if (const auto made = state.entries.find(entry.index); made != state.entries.end() && SameDocument(made->url, entry.url))
+        shown.madeBy = *made;
+    return shown;
+}
+
+void RequestLog::ShowOnScreen(const PageOnScreen &page)
+{
+    SchedulePublish();
+    onScreen_ = page;
 }
 
 void RequestLog::BecameDownload(const QObject &page)
@@ -168,6 +293,8 @@ void RequestLog::Publish()
     batch.swap(batch_);
     if (!batch.empty())
         emit Published(batch);
+    if (const std::optional<PageOnScreen> shown = std::exchange(onScreen_, std::nullopt))
+        emit OnScreen(*shown);
 }
 
 } // namespace quorlane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "CommittedEntry.h"
 #include "RequestRecord.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class QWebEngineLoadingInfo;
+class QWebEnginePage;
 class QWebEngineUrlRequestInfo;
 
 namespace quorlane {
@@ -26,6 +28,19 @@ struct RequestEvent {
     RequestRecord record;
 };
 
+// The page the pane shows, and the top-level request whose answer made it.
+struct PageOnScreen {
+    std::uint64_t page = 0; // the pane's window it is in
+    QUrl url;               // empty: the window has no page yet
+    // The request, as it went out; id 0 when none this run made is known
+    // (history the record has no entry for).
+    RequestRecord madeBy{};
+    // Shown again from history without asking the server: a window kept
+    // out of sight shown again, a history step the engine answered from
+    // its cache (its request went out of the pane, but no further).
+    bool fromHistory = false;
+};
+
 // The pane's record of what it sent: one record per request, made by the
 // interceptors at the moment the block is added or withheld, so it cannot
 // disagree with the wire. Recording is an append to a batch; the batch is
@@ -37,6 +52,12 @@ struct RequestEvent {
 // the page's interceptor right after, on the same request, when the request
 // has a page and the profile's left it untouched: Begin and OfPage follow
 // that order, and a record OfPage does not complete stays a request of no page.
+//
+// It also follows which page is on screen and which request made it: a
+// page committed by a load whose top-level request went out was made by
+// that request; one shown without asking the server (a kept window shown
+// again, a history step the engine answered from its cache) by the request
+// that made that history entry, as far as the record knows it.
 class RequestLog : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +65,7 @@ public:
 
     // A window of the pane, made for the engine to show a page in; a new
     // window's first navigation is recorded as such.
-    void PageMade(const QObject &page);
+    void PageMade(QWebEnginePage &page);
     void OpensNewWindow(const QObject &page);
 
     void Begin(const QWebEngineUrlRequestInfo &info, const RequestFacts &facts, RequestTreatment treatment);
@@ -55,13 +76,21 @@ public:
 
     // What the engine reports of a page's last top-level request.
     void Redirected(const QObject &page, const QUrl &target);
-    void LoadEnded(const QObject &page, const QWebEngineLoadingInfo &info);
+    // The engine's report of a page's load; `onScreen`: the page is the one
+    // the pane shows.
+    void LoadingChanged(QWebEnginePage &page, const QWebEngineLoadingInfo &info, bool onScreen);
     void BecameDownload(const QObject &page);
+    // A window of the pane is shown again, or for the first time. Where a
+    // load is coming (the page is loading, or was let go of and the engine
+    // loads it again as it is shown) its end says what is on screen.
+    void WindowShown(QWebEnginePage &page);
 
     QDateTime StartedAt() const { return startedAt_; }
 
 signals:
     void Published(const std::vector<quorlane::RequestEvent> &batch);
+    // After the batch that holds the request that made it.
+    void OnScreen(const quorlane::PageOnScreen &page);
 
 private:
     struct PageState {
@@ -69,10 +98,21 @@ private:
         std::uint64_t navigation = 0; // the top-level request its page came from
         bool newWindow = false;       // its first navigation is still to come
         std::optional<RequestRecord> lastTopLevel{};
+        bool topLevelSinceLoadEnded = false; // the next page committed comes from lastTopLevel
+        bool loading = false;
+        bool letGo = false; // discarded by the engine: shown, it loads its page again
+        CommittedEntry committed{};          // as the last load ended
+        // By history index: the request whose answer made that entry.
+        QHash<int, RequestRecord> entries{};
     };
     RequestRecord &Add(const QWebEngineUrlRequestInfo &info, const RequestFacts &facts);
     void FillTopLevel(RequestRecord &record, PageState &state, const TopLevelNavigation *navigation);
     void Update(const QObject &page, const std::function<bool(RequestRecord &)> &change);
+    void Committed(QWebEnginePage &page, bool onScreen);
+    void Answered(PageState &state, const CommittedEntry &entry, const RequestRecord &made, bool onScreen);
+    PageOnScreen FromHistory(const PageState &state, const CommittedEntry &entry) const;
+    void ShowOnScreen(const PageOnScreen &page);
+    void SchedulePublish();
     void Publish();
 
     QElapsedTimer clock_;
@@ -81,6 +121,8 @@ private:
     std::uint64_t lastPage_ = 0;
     QHash<const QObject *, PageState> pages_;
     std::vector<RequestEvent> batch_;
+    std::optional<PageOnScreen> onScreen_; // to be handed on after the batch
+    const QObject *shownPage_ = nullptr;   // the page the pane shows
     const QWebEngineUrlRequestInfo *begun_ = nullptr; // the request Begin recorded last
     bool publishing_ = false;
 };

@@ -338,6 +338,7 @@ void TWebBrowser::Show(const PaneWindows::Window &window)
     view_->show();
     if (paneHadFocus)
         view_->setFocus(Qt::OtherFocusReason);
+    log_->WindowShown(*page_);
     ReportCommandState();
 }
 
@@ -769,7 +770,7 @@ void TWebBrowser::AddBlock(const std::vector<HeaderField> &block, RequestTreatme
 void TWebBrowser::ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &info)
 {
     const auto status = info.status();
-    log_->LoadEnded(page, info);
+    log_->LoadingChanged(page, info, &page == page_);
     page.loadInProgress = status == QWebEngineLoadingInfo::LoadStartedStatus;
     if (!page.loadInProgress && page.navigation)
         page.navigation->finished = true;

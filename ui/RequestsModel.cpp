@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RequestsModel.h"
 
+#include <QBrush>
 #include <QFont>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorlane {
 namespace {
@@ -39,10 +41,58 @@ bool StartsGroup(const RequestRecord &record)
     return record.navigation == 0 || record.navigation == record.id;
 }
 
+// Light enough to read the row's text on, in a light or a dark theme alike.
+const QColor kOnScreenBackground(255, 236, 153);
+const QColor kOnScreenText(Qt::black);
+
 } // namespace
 
 RequestsModel::RequestsModel(QObject *parent, std::size_t mostRequests) : QAbstractItemModel(parent), most_(mostRequests)
 {
+}
+
+void RequestsModel::ShowOnScreen(const PageOnScreen &page)
+{
+    const std::optional<PageOnScreen> before = std::exchange(onScreen_, page);
+    if (before)
+        RowChanged(before->madeBy.id, before->madeBy.navigation);
+    RowChanged(page.madeBy.id, page.madeBy.navigation);
+    emit OnScreenChanged();
+}
+
+// The row of a request, and of the navigation above it.
+void RequestsModel::RowChanged(std::uint64_t id, std::uint64_t navigation)
+{
+    if (id == 0)
+        return;
+    const auto changed = [this](const QModelIndex &parent, int row) {
+        emit dataChanged(index(row, 0, parent), index(row, ColumnCount - 1, parent));
+    };
+    if (const int row = GroupRow(id); row >= 0) {
+        changed({}, row);
+        return;
+    }
+    const int parentRow = GroupRow(navigation);
+    if (parentRow < 0)
+        return;
+    changed({}, parentRow);
+    const auto &children = groups_[static_cast<std::size_t>(parentRow)].children;
+    const auto found = std::find_if(children.begin(), children.end(),
+                                    [id](const RequestRecord &child) { return child.id == id; });
+    if (found != children.end())
+        changed(index(parentRow, 0), static_cast<int>(found - children.begin()));
+}
+
+QString RequestsModel::OnScreenMark(const RequestRecord &record) const
+{
+    if (!onScreen_ || onScreen_->madeBy.id == 0)
+        return {};
+    const RequestRecord &made = onScreen_->madeBy;
+    if (record.id == made.id)
+        return onScreen_->fromHistory ? tr("on screen again, from history") : tr("on screen");
+    if (record.id == made.navigation)
+        return tr("on screen, after its redirects");
+    return {};
 }
 
 void RequestsModel::Take(const std::vector<RequestEvent> &batch)
@@ -191,7 +241,13 @@ QVariant RequestsModel::Display(const RequestRecord &record, int column, std::si
     case Kind:
         return childCount == 0 ? KindText(record) : QStringLiteral("%1 (+%2)").arg(KindText(record)).arg(childCount);
     case Identity: return IdentityText(record);
-    case Status: return StatusText(record);
+    case Status: {
+        const QString mark = OnScreenMark(record);
+        const QString status = StatusText(record);
+        if (mark.isEmpty())
+            return status;
+        return status.isEmpty() ? mark : status + QStringLiteral(" \u00b7 ") + mark;
+    }
     default: return {};
     }
 }
@@ -208,6 +264,10 @@ QVariant RequestsModel::data(const QModelIndex &index, int role) const
         return Display(*record, index.column(), childCount);
     case Qt::ToolTipRole:
         return index.column() == Address ? record->url.toString() : IdentityText(*record);
+    case Qt::BackgroundRole:
+        return OnScreenMark(*record).isEmpty() ? QVariant() : QBrush(kOnScreenBackground);
+    case Qt::ForegroundRole:
+        return OnScreenMark(*record).isEmpty() ? QVariant() : QBrush(kOnScreenText);
     case Qt::FontRole:
         // What carries the identity stands out.
         if (CarriesBlock(*record)) {
@@ -234,6 +294,25 @@ QVariant RequestsModel::headerData(int section, Qt::Orientation orientation, int
     case Status: return tr("Status");
     default: return {};
     }
+}
+
+QString OnScreenText(const std::optional<PageOnScreen> &page)
+{
+    if (!page || page->url.isEmpty())
+        return RequestsModel::tr("On screen: no page yet.");
+    const QString url = page->url.toString();
+    const RequestRecord &made = page->madeBy;
+    if (!page->fromHistory)
+        return RequestsModel::tr("On screen: %1, the answer to request %2 (%3).")
+            .arg(url, QString::number(made.id), IdentityText(made));
+    if (made.id == 0)
+        return RequestsModel::tr("On screen: %1, shown again from history without asking the server; the "
+                                 "request that made it is not known.")
+            .arg(url);
+    // One arg() for all: an address's own %2 is no place holder.
+    return RequestsModel::tr("On screen: %1, shown again from history without asking the server; made by "
+                             "request %2 (%3).")
+        .arg(url, QString::number(made.id), IdentityText(made));
 }
 
 RequestsFilter::RequestsFilter(QObject *parent) : QSortFilterProxyModel(parent)

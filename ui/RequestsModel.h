@@ -7,6 +7,7 @@
 #include <QSortFilterProxyModel>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace quorlane {
@@ -15,7 +16,8 @@ namespace quorlane {
 // starts a navigation (or went out on its own) is a row, with the redirect
 // hops of its navigation and the frames and sub-resources of its page under
 // it. It holds at most kMostRequests requests; the oldest rows go first, and
-// DroppedCount says how many went.
+// DroppedCount says how many went. The row of the request whose answer is
+// on screen is marked, and so is the navigation it is a redirect hop of.
 class RequestsModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ public:
 
     // Takes a batch the log handed on.
     void Take(const std::vector<RequestEvent> &batch);
+    // The page the pane shows now, as the log says it.
+    void ShowOnScreen(const PageOnScreen &page);
+    const std::optional<PageOnScreen> &OnScreen() const { return onScreen_; }
 
     // When the log's clock started: the records' times count from there.
     void SetStartedAt(const QDateTime &startedAt) { startedAt_ = startedAt; }
@@ -45,6 +50,7 @@ public:
 
 signals:
     void DroppedCountChanged(std::size_t dropped);
+    void OnScreenChanged();
 
 private:
     struct Group {
@@ -56,13 +62,21 @@ private:
     void DropOldest();
     int GroupRow(std::uint64_t rootId) const; // -1 when gone
     QVariant Display(const RequestRecord &record, int column, std::size_t childCount) const;
+    QString OnScreenMark(const RequestRecord &record) const;
+    void RowChanged(std::uint64_t id, std::uint64_t navigation);
 
     std::deque<Group> groups_; // by root id, ascending
     std::size_t count_ = 0;
     std::size_t dropped_ = 0;
     const std::size_t most_;
     QDateTime startedAt_ = QDateTime::currentDateTimeUtc();
+    std::optional<PageOnScreen> onScreen_;
 };
+
+// A line for the user: the page on screen, and the request whose answer it
+// is with the identity that request carried; or that it was shown again
+// from history without a request, and for which identity it was made.
+QString OnScreenText(const std::optional<PageOnScreen> &page);
 
 // Top-level requests only (the navigations, their hops), or all; and the rows
 // whose text holds the search text, with the rows above them.

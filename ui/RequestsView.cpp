@@ -3,14 +3,17 @@
 
 #include "RequestsModel.h"
 
+#include "browser/RequestCurl.h"
 #include "browser/RequestHar.h"
 #include "browser/TWebBrowser.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/SaveDialog.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,6 +38,7 @@ public:
     {
         model_->SetStartedAt(pane.Log().StartedAt());
         connect(&pane.Log(), &RequestLog::Published, model_, &RequestsModel::Take);
+        connect(&pane.Log(), &RequestLog::OnScreen, model_, &RequestsModel::ShowOnScreen);
         auto *show = new QAction(tr("Requests"), &window);
         show->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
         show->setShortcutContext(Qt::ApplicationShortcut);
@@ -93,7 +97,7 @@ RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay 
     tree_->setAlternatingRowColors(true);
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree_->header()->setStretchLastSection(true);
-    tree_->setColumnWidth(RequestsModel::Time, 70);
+    tree_->setColumnWidth(RequestsModel::Time, 90); // room for the rows under a navigation, indented
     tree_->setColumnWidth(RequestsModel::Method, 60);
     tree_->setColumnWidth(RequestsModel::Address, 280);
     tree_->setColumnWidth(RequestsModel::Kind, 130);
@@ -103,6 +107,22 @@ RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay 
         if (!parentIndex.isValid() && tree_->verticalScrollBar()->value() == tree_->verticalScrollBar()->maximum())
             tree_->scrollToBottom();
     });
+
+    // As in browsers' tools: the row's menu, and the usual copy keys.
+    copyAsCurl_ = new QAction(tr("Copy as cURL"), tree_);
+    copyAsCurl_->setShortcut(QKeySequence::Copy);
+    copyAsCurl_->setShortcutContext(Qt::WidgetShortcut);
+    tree_->addAction(copyAsCurl_);
+    tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(copyAsCurl_, &QAction::triggered, this, &RequestsView::CopyAsCurl);
+
+    onScreen_ = new QLabel(this);
+    onScreen_->setTextFormat(Qt::PlainText);
+    onScreen_->setWordWrap(true);
+    onScreen_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const auto showOnScreen = [this] { onScreen_->setText(OnScreenText(model_.OnScreen())); };
+    connect(&model, &RequestsModel::OnScreenChanged, this, showOnScreen);
+    showOnScreen();
 
     dropped_ = new QLabel(this);
     dropped_->hide();
@@ -115,6 +135,7 @@ RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay 
     bar->addWidget(saveButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    layout->addWidget(onScreen_);
     layout->addWidget(dropped_);
     layout->addWidget(tree_, 1);
     resize(900, 420);
@@ -151,6 +172,15 @@ void RequestsView::SaveHar()
         return;
     if (const QString problem = WriteHarFile(model_, *path); !problem.isEmpty())
         ReportException(errors_, problem.toStdString(), ReportTiming::Now);
+}
+
+void RequestsView::CopyAsCurl()
+{
+    const QModelIndexList selected = tree_->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    if (const RequestRecord *record = model_.RecordAt(filter_->mapToSource(selected.front())))
+        QGuiApplication::clipboard()->setText(CurlCommand(*record));
 }
 
 QString WriteHarFile(const RequestsModel &model, const QString &path)

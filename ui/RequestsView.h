@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -26,10 +27,15 @@ public:
     RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay &errors, QWidget *parent = nullptr);
 
     QTreeView *Tree() const { return tree_; }
+    // The line that says which page is on screen.
+    QLabel *OnScreenLine() const { return onScreen_; }
     RequestsFilter *Filter() const { return filter_; }
     // Shows the window beside `window` where the screen has room, else below it.
     void ShowBeside(const QWidget &window);
     void SaveHar();
+    // The selected row as a curl command, on the clipboard.
+    void CopyAsCurl();
+    QAction *CopyAsCurlAction() const { return copyAsCurl_; }
 
 private:
     void ShowDroppedCount(std::size_t dropped);
@@ -42,6 +48,8 @@ private:
     QComboBox *scope_ = nullptr;
     QLineEdit *search_ = nullptr;
     QLabel *dropped_ = nullptr;
+    QLabel *onScreen_ = nullptr;
+    QAction *copyAsCurl_ = nullptr;
 };
 
 // Offers the Requests window from `window`, with Ctrl+Shift+E: its model

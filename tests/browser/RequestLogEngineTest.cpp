@@ -71,6 +71,8 @@ public:
                     updates.push_back(event.record);
             }
         });
+        QObject::connect(&browser->Log(), &RequestLog::OnScreen,
+                         [this](const PageOnScreen &page) { onScreen.push_back(page); });
     }
 
     std::vector<RequestRecord> RecordsTo(const std::string &path) const
@@ -104,8 +106,9 @@ public:
                 continue;
             const std::string path = record.url.path(QUrl::FullyEncoded).toStdString()
                 + (record.url.hasQuery() ? "?" + record.url.query(QUrl::FullyEncoded).toStdString() : "");
+            // Recorded as it left the pane, it reaches the server a moment later.
+            ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo(path).empty(); })) << path << " recorded, never received";
             const auto received = server.RequestsTo(path);
-            ASSERT_FALSE(received.empty()) << path << " recorded, never received";
             const bool carried = std::any_of(received.begin(), received.end(),
                                              [](const test::RecordedRequest &r) { return r.Has("X-XID"); });
             EXPECT_EQ(CarriesBlock(record), carried) << path;
@@ -119,8 +122,15 @@ public:
         }
     }
 
+    // Waits until the log says this path is on screen.
+    bool OnScreenAt(const std::string &path)
+    {
+        return WaitUntil([&] { return !onScreen.empty() && onScreen.back().url.toString().toStdString() == server.Url(path); });
+    }
+
     std::vector<RequestRecord> records;
     std::vector<RequestRecord> updates;
+    std::vector<PageOnScreen> onScreen;
 };
 
 void ClickLink(RequestLogEngineTest &t, const std::string &landing)
@@ -341,6 +351,98 @@ TEST_F(RequestLogEngineTest, TheHarOfTheRequestsHoldsTheHar12StructureAndTheXidW
         EXPECT_EQ(request[u"method"].toString().toStdString(), received.front().method);
     }
     EXPECT_EQ(har.object()[u"log"][u"_droppedRequests"].toInt(), 3);
+}
+
+// The page on screen is the answer to the request that went out for it,
+// with the XID of that moment; a window kept out of sight and shown again
+// by Back is shown without a request, and is said to be the one made for
+// the XID of its own request, not for the XID the fields hold now.
+TEST_F(RequestLogEngineTest, ThePageOnScreenIsTheAnswerToItsRequestOrAKeptWindowShownAgain)
+{
+    constexpr char kOtherXid[] = "BA9876543210";
+    server.Page("/start", "<html><body style='margin:0'><a id='link' href='/opened' target='_blank' "
+                          "style='display:block;width:150px;height:60px'>open</a></body></html>");
+    server.Page("/opened", "<html><body>opened</body></html>");
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    ASSERT_TRUE(OnScreenAt("/start"));
+    const RequestRecord start = RecordsTo("/start").at(0);
+    EXPECT_FALSE(onScreen.back().fromHistory);
+    EXPECT_EQ(onScreen.back().madeBy.id, start.id);
+    EXPECT_EQ(HeaderValue(onScreen.back().madeBy, "X-XID").toStdString(), kXid);
+
+    host.xid = kOtherXid;
+    test::ClickElement(*browser, "link");
+    ASSERT_TRUE(Loaded("/opened"));
+    ASSERT_TRUE(OnScreenAt("/opened"));
+    const RequestRecord opened = RecordsTo("/opened").at(0);
+    EXPECT_FALSE(onScreen.back().fromHistory);
+    EXPECT_EQ(onScreen.back().madeBy.id, opened.id);
+    EXPECT_EQ(onScreen.back().madeBy.kind, RequestKind::NewWindow);
+    EXPECT_EQ(HeaderValue(onScreen.back().madeBy, "X-XID").toStdString(), kOtherXid);
+    EXPECT_NE(onScreen.back().page, onScreen.front().page);
+
+    ASSERT_EQ(browser->GoBack(), kS_OK);
+    ASSERT_TRUE(OnScreenAt("/start"));
+    EXPECT_TRUE(onScreen.back().fromHistory);
+    EXPECT_EQ(onScreen.back().madeBy.id, start.id);
+    EXPECT_EQ(onScreen.back().page, onScreen.front().page);
+    EXPECT_EQ(HeaderValue(onScreen.back().madeBy, "X-XID").toStdString(), kXid);
+    // Nothing went out for it: the server saw /start once, the record too.
+    EXPECT_EQ(server.RequestsTo("/start").size(), 1u);
+    EXPECT_EQ(RecordsTo("/start").size(), 1u);
+
+    // Forward to the window Back left, which was let go of: its page is
+    // asked for again, with the XID of now, and is the answer to that.
+    const std::size_t shownBefore = onScreen.size();
+    ASSERT_EQ(browser->GoForward(), kS_OK);
+    ASSERT_TRUE(OnScreenAt("/opened"));
+    ASSERT_EQ(RecordsTo("/opened").size(), 2u);
+    EXPECT_EQ(server.RequestsTo("/opened").size(), 2u);
+    for (std::size_t i = shownBefore; i < onScreen.size(); ++i)
+        EXPECT_FALSE(onScreen[i].fromHistory) << onScreen[i].url.toString().toStdString();
+    EXPECT_EQ(onScreen.back().madeBy.id, RecordsTo("/opened").at(1).id);
+    EXPECT_EQ(HeaderValue(onScreen.back().madeBy, "X-XID").toStdString(), kOtherXid);
+    ExpectRecordsAgreeWithTheServer();
+}
+
+// Back in one window: the step's request goes out of the pane with the XID
+// of that moment. Where the server answers it, the page on screen is its
+// answer; where the engine answers it from its cache, the server sees
+// nothing and the page is said to be shown again from history, made for
+// the XID of the request that first made it.
+TEST_F(RequestLogEngineTest, APageSteppedBackToIsTheServersAnswerOrSaysItCameFromHistory)
+{
+    constexpr char kOtherXid[] = "BA9876543210";
+    server.Page("/start", test::PageWithLink("/next"));
+    server.Page("/next", "<html><body>next</body></html>");
+    Go("/start");
+    ClickLink(*this, "/next");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(OnScreenAt("/next"));
+
+    host.xid = kOtherXid;
+    completed.clear();
+    ASSERT_EQ(browser->GoBack(), kS_OK);
+    ASSERT_TRUE(Loaded("/start"));
+    ASSERT_TRUE(OnScreenAt("/start"));
+    const PageOnScreen shown = onScreen.back();
+    const auto recorded = RecordsTo("/start");
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded.back().kind, RequestKind::BackForward);
+    EXPECT_EQ(HeaderValue(recorded.back(), "X-XID").toStdString(), kOtherXid);
+    const auto received = server.RequestsTo("/start");
+    if (received.size() == 2) {
+        EXPECT_FALSE(shown.fromHistory);
+        EXPECT_EQ(shown.madeBy.id, recorded.back().id);
+        EXPECT_EQ(received.back().Header("X-XID"), kOtherXid);
+    } else {
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_TRUE(shown.fromHistory);
+        EXPECT_EQ(shown.madeBy.id, recorded.front().id);
+        EXPECT_EQ(HeaderValue(shown.madeBy, "X-XID").toStdString(), kXid);
+        EXPECT_EQ(received.front().Header("X-XID"), kXid);
+    }
 }
 
 } // namespace

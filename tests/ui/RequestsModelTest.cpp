@@ -131,5 +131,68 @@ TEST(RequestsModelTest, TheFilterShowsTopLevelRequestsOnlyOrWhatTheSearchFinds)
     }
 }
 
+// The row whose answer is on screen is marked, and the navigation above a
+// hop that made it; the mark moves with the page; the line above the rows
+// says which request made the page and with which identity, or that it was
+// shown again from history and for which identity it was made.
+TEST(RequestsModelTest, ThePageOnScreenIsMarkedWithTheIdentityItWasMadeFor)
+{
+    RequestsModel model;
+    RequestEvent hop = Navigation(2, "http://h/a%2Fb");
+    hop.record.navigation = 1;
+    hop.record.kind = RequestKind::RedirectHop;
+    RequestEvent invalid = Navigation(3, "http://h/c");
+    invalid.record.identity = Identity::InvalidXid;
+    invalid.record.headersAdded.clear();
+    invalid.record.message = QStringLiteral("The XID is not valid");
+    model.Take({Navigation(1, "http://h/a"), hop, invalid});
+    const QModelIndex first = model.index(0, 0);
+    const auto marks = [&] {
+        return std::vector<QString>{Text(model, 0, RequestsModel::Status), Text(model, 0, RequestsModel::Status, first),
+                                    Text(model, 1, RequestsModel::Status)};
+    };
+    std::vector<std::pair<int, int>> changedRows; // (row, row of its parent or -1)
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &from, const QModelIndex &) {
+        changedRows.emplace_back(from.row(), from.parent().isValid() ? from.parent().row() : -1);
+    });
+    struct Case {
+        const char *name;
+        PageOnScreen page;
+        std::vector<QString> marks; // first row, its hop, last row
+        QString line;
+    };
+    const Case cases[] = {
+        {"nothing loaded yet", {}, {{}, {}, {}}, QStringLiteral("On screen: no page yet.")},
+        {"a hop's answer",
+         {.page = 1, .url = hop.record.url, .madeBy = hop.record},
+         {QStringLiteral("on screen, after its redirects"), QStringLiteral("on screen"), {}},
+         QStringLiteral("On screen: http://h/a%2Fb, the answer to request 2 (X-XID: 0123456789AB, Accept-Language: fr).")},
+        {"shown again from history",
+         {.page = 1, .url = invalid.record.url, .madeBy = invalid.record, .fromHistory = true},
+         {{}, {}, QStringLiteral("on screen again, from history")},
+         QStringLiteral("On screen: http://h/c, shown again from history without asking the server; made by request 3 "
+                        "(none: invalid XID (\"The XID is not valid\")).")},
+        {"from history the record does not know",
+         {.page = 2, .url = QUrl(QStringLiteral("http://h/d")), .fromHistory = true},
+         {{}, {}, {}},
+         QStringLiteral("On screen: http://h/d, shown again from history without asking the server; the request "
+                        "that made it is not known.")},
+    };
+    for (const Case &c : cases) {
+        changedRows.clear();
+        model.ShowOnScreen(c.page);
+        EXPECT_EQ(marks(), c.marks) << c.name;
+        EXPECT_EQ(OnScreenText(model.OnScreen()).toStdString(), c.line.toStdString()) << c.name;
+        // What is marked stands out, what is not does not.
+        EXPECT_EQ(model.index(0, RequestsModel::Address, first).data(Qt::BackgroundRole).isValid(), !c.marks[1].isEmpty())
+            << c.name;
+        EXPECT_EQ(model.index(1, RequestsModel::Time).data(Qt::BackgroundRole).isValid(), !c.marks[2].isEmpty())
+            << c.name;
+    }
+    // The rows that lost their mark (the last row) were told to the view.
+    EXPECT_NE(std::find(changedRows.begin(), changedRows.end(), std::pair{1, -1}), changedRows.end());
+    EXPECT_EQ(OnScreenText(std::nullopt), u"On screen: no page yet.");
+}
+
 } // namespace
 } // namespace quorlane
