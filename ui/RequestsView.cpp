@@ -22,13 +22,21 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <variant>
+#include <vector>
 
 namespace quorlane {
 namespace {
 
 constexpr int kGap = 8;
+// How often the list takes what the pane sent meanwhile: the engine's
+// thread is the window's, and a list redrawn at each request would hold up
+// the navigation that makes them.
+constexpr int kTakeEveryMs = 250;
 
 // Remembers the pane's log from the start, and makes the window when asked.
 class RequestsViewOffer : public QObject {
@@ -37,8 +45,12 @@ public:
         : QObject(&window), window_(window), pane_(pane), errors_(errors), model_(new RequestsModel(this))
     {
         model_->SetStartedAt(pane.Log().StartedAt());
-        connect(&pane.Log(), &RequestLog::Published, model_, &RequestsModel::Take);
-        connect(&pane.Log(), &RequestLog::OnScreen, model_, &RequestsModel::ShowOnScreen);
+        take_.setSingleShot(true);
+        take_.setInterval(kTakeEveryMs);
+        connect(&take_, &QTimer::timeout, this, &RequestsViewOffer::TakeWaiting);
+        connect(&pane.Log(), &RequestLog::Published, this,
+                [this](const std::vector<RequestEvent> &batch) { Wait(batch); });
+        connect(&pane.Log(), &RequestLog::OnScreen, this, [this](const PageOnScreen &page) { Wait(page); });
         auto *show = new QAction(tr("Requests"), &window);
         show->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
         show->setShortcutContext(Qt::ApplicationShortcut);
@@ -48,6 +60,26 @@ public:
     ~RequestsViewOffer() override { delete view_; }
 
 private:
+    // In the order the log handed them on: a page is on screen after the
+    // batch that holds its request.
+    void Wait(std::variant<std::vector<RequestEvent>, PageOnScreen> news)
+    {
+        waiting_.push_back(std::move(news));
+        if (!take_.isActive())
+            take_.start();
+    }
+    void TakeWaiting()
+    {
+        std::vector<std::variant<std::vector<RequestEvent>, PageOnScreen>> waiting;
+        waiting.swap(waiting_);
+        for (const auto &news : waiting) {
+            if (const auto *batch = std::get_if<std::vector<RequestEvent>>(&news))
+                model_->Take(*batch);
+            else
+                model_->ShowOnScreen(std::get<PageOnScreen>(news));
+        }
+    }
+
     void Toggle()
     {
         if (!view_) {
@@ -65,6 +97,8 @@ private:
     TWebBrowser &pane_;
     ErrorDisplay &errors_;
     RequestsModel *model_;
+    QTimer take_;
+    std::vector<std::variant<std::vector<RequestEvent>, PageOnScreen>> waiting_;
     RequestsView *view_ = nullptr; // a window of its own: no parent
 };
 
