@@ -38,10 +38,12 @@ DesktopLinks::~DesktopLinks()
     for (const QString &scheme : std::as_const(taken_))
         QDesktopServices::unsetUrlHandler(scheme);
     // A handler still running belongs to the desktop now: QProcess would end
-    // it as it goes. It is let go instead, and the system reaps it.
+    // it as it goes. It is let go instead, and goes once it has ended (the
+    // system reaps it where the program has ended first).
     for (QProcess *handler : findChildren<QProcess *>()) {
         handler->disconnect();
         handler->setParent(nullptr);
+        connect(handler, &QProcess::finished, handler, &QObject::deleteLater);
     }
 }
 

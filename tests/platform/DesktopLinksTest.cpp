@@ -60,6 +60,9 @@ protected:
         links.Take(url.scheme());
         ASSERT_TRUE(QDesktopServices::openUrl(url)) << link.toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Written("arguments").isEmpty(); }, 10000)) << link.toStdString();
+        // Its handler has ended and gone: nothing of it outlives the test.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return links.findChildren<QProcess *>().isEmpty(); }, 10000))
+            << link.toStdString();
     }
 
     static QProcessEnvironment UserEnvironment()
@@ -166,6 +169,8 @@ TEST_F(DesktopLinksTest, TheHandlerRunsInASessionOfItsOwnAndOutlivesTheProgramsL
     ASSERT_TRUE(end.open(QIODevice::WriteOnly));
     end.close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(handler, 0) != 0; }, 10000)) << "the handler, told to, ended";
+    // Reaped, it has gone too.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(DesktopLinksTest, TheHandlerInheritsNoFileTheProgramHoldsOpen)
