@@ -39,12 +39,15 @@ def run_refused(args, extra_env=None):
     user's to set: a normal run has none."""
     base = tempfile.mkdtemp(prefix="quorlane-cli-")
     try:
-        home, temp = os.path.join(base, "home"), os.path.join(base, "tmp")
+        home, temp, runtime = os.path.join(base, "home"), os.path.join(base, "tmp"), os.path.join(base, "run")
         os.makedirs(home)
         os.makedirs(temp)
+        os.makedirs(runtime, mode=0o700)
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_LOGGING_RULES")}
-        env.update({"HOME": home, "TMPDIR": temp, "QTWEBENGINE_DISABLE_SANDBOX": "1"})
+        # As in a desktop session, which has a runtime folder: without one,
+        # the Wayland library says so on stderr itself before Qt is asked.
+        env.update({"HOME": home, "TMPDIR": temp, "XDG_RUNTIME_DIR": runtime, "QTWEBENGINE_DISABLE_SANDBOX": "1"})
         env.update(extra_env or {})
         done = subprocess.run([SIMULATOR] + args, env=env, capture_output=True, text=True, timeout=60)
         left = sorted(os.listdir(home) + os.listdir(temp))

@@ -64,7 +64,9 @@ class VerboseRunTest(SimulatorTestCase):
         wait_until(lambda: "warn" in self.session.output(tail=None), 30, 0.2, "the page's console")
         self.assertEqual(self.session.end(), 0)
         output = self.session.output(tail=None)
-        self.assertIn("qt.webenginecontext:", output)
+        # Qt's own warning that the engine runs without its sandbox, as the
+        # tests run it (what else Qt says differs between its releases).
+        self.assertIn("Sandboxing disabled by user.", output)
         self.assertIn("undefinedFunction", output)
 
 

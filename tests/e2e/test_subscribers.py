@@ -26,6 +26,13 @@ navigator.serviceWorker.getRegistrations().then(function (registrations) {
 NETWORK_CAPTIONS = ("Carrier", "Wi-Fi", "HTTP only")
 
 
+def network_shown(session):
+    """The network the window's button shows, read through its accessibility
+    tree (a button with a menu: some Qt releases say so in its role)."""
+    return [n["name"] for n in session.tree()["nodes"]
+            if n["role"] in ("push button", "button with menu") and n["name"] in NETWORK_CAPTIONS]
+
+
 def cacheable_script(handler):
     data = b"var cached = true;"
     handler.send_response(200)
@@ -47,8 +54,7 @@ class SubscriberWindowTest(SimulatorTestCase):
                 for r in self.server.to("/report")]
 
     def network_shown(self):
-        return [n["name"] for n in self.session.tree()["nodes"]
-                if n["role"] == "push button" and n["name"] in NETWORK_CAPTIONS]
+        return network_shown(self.session)
 
     def test_new_subscriber_sends_the_new_xid_and_nothing_the_old_one_kept(self):
         self.server.routes["/keeping"] = keeping_page
@@ -145,9 +151,7 @@ class NetworkTest(SimulatorTestCase):
                 self.assertEqual(sent[what][0].all("X-XID"), [xid] if carries else [])
                 if what != "frame":
                     self.assertEqual(sent[what][0].all("Accept-Language"), ["en-us"])
-        shown = [n["name"] for n in self.session.tree()["nodes"]
-                 if n["role"] == "push button" and n["name"] in NETWORK_CAPTIONS]
-        self.assertEqual(shown, [{"carrier": "Carrier", "wifi": "Wi-Fi", "carrier-http": "HTTP only"}[self.network()]])
+        self.assertEqual(network_shown(self.session), [{"carrier": "Carrier", "wifi": "Wi-Fi", "carrier-http": "HTTP only"}[self.network()]])
 
     def go_to_url(self, url):
         self.session.click(("panel", 100, 50))
