@@ -28,9 +28,10 @@ NETWORK_CAPTIONS = ("Carrier", "Wi-Fi", "HTTP only")
 
 def network_shown(session):
     """The network the window's button shows, read through its accessibility
-    tree (a button with a menu: some Qt releases say so in its role)."""
+    tree (a button with a menu: "push button" on one release, "push button
+    menu" on another)."""
     return [n["name"] for n in session.tree()["nodes"]
-            if n["role"] in ("push button", "button with menu") and n["name"] in NETWORK_CAPTIONS]
+            if "button" in n["role"] and n["name"] in NETWORK_CAPTIONS]
 
 
 def cacheable_script(handler):
