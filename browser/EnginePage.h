@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "TopLevelNavigation.h"
-
 #include <QWebEnginePage>
 
 #include <functional>
@@ -39,16 +37,8 @@ public:
     void SetOutOfSight(bool outOfSight) { outOfSight_ = outOfSight; }
     bool OutOfSight() const { return outOfSight_; }
 
-    // The top-level navigation under way in this page, once announced.
-    std::optional<TopLevelNavigation> navigation;
     // Between the engine's start of a top-level load and its end.
     bool loadInProgress = false;
-    // The link the user asked to save, with the block its request carries.
-    struct SavedLink {
-        QUrl url;
-        std::vector<HeaderField> block;
-    };
-    std::optional<SavedLink> savedLink;
     // Let go of while out of sight, and shown again: the engine's own load
     // of its page would take the cached copy, made for the block of then.
     bool backFromRest = false;

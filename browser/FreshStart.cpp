@@ -42,10 +42,10 @@ void TWebBrowser::StartAfresh()
     ShowPageInView();
     if (paneHadFocus)
         view_->setFocus(Qt::OtherFocusReason);
-    // The engine's own load, as a typed address: announced, and given the
-    // block of the new subscriber by the one who listens.
+    // Announced, and given the block of the new subscriber by the one who
+    // listens; recorded as the new subscriber's.
     if (shown.scheme() == u"http" || shown.scheme() == u"https")
-        page_->load(shown);
+        path_->Load(*page_, shown, RequestKind::NewSubscriber);
 }
 
 } // namespace quorlane

@@ -5,9 +5,39 @@
 
 #include <QWebEngineUrlRequestInfo>
 
+#include <cstdint>
+#include <optional>
+
 namespace quorlane {
 
-// What the engine tells about a request as it leaves for the network.
+// Where a request came from, as far as the pane knows it.
+enum class RequestPage : std::uint8_t { None, Shown, OutOfSight };
+
+// Why a request goes out as it does: with the identity block, or without it
+// and why. Decided with the request's treatment, and recorded as decided.
+enum class Identity : std::uint8_t {
+    Added,                // X-XID and Accept-Language added
+    XidWithheldByNetwork, // Accept-Language added; the network in force lets no carrier add X-XID
+    // A server's redirect hop of a form (its body goes on), which the engine
+    // sends with the headers of its chain's first request and takes no
+    // others: X-XID went with it where no carrier would add one, or stayed
+    // off where a carrier would.
+    XidCarriedByHop,
+    XidLeftOffByHop,
+    Frame,                // frames never carry it
+    SubResource,          // nor do images, scripts, fetches and the like
+    InvalidXid,           // the XID field holds no valid XID: its message was shown
+    NoBlockGiven,         // the window's handler gave the navigation no block
+    OutOfSight,           // the request of a page not shown
+    NoPage,               // the request of no page (a download the engine resumes)
+    NotAwaited,           // a top-level request no announced navigation is due to make
+    RefusedSpeculative,   // refused: fetched ahead of a navigation not made
+    RefusedServiceWorker, // refused: a service worker's script or its preload
+    RefusedCancelled,     // refused: its navigation was cancelled when announced
+};
+
+// What the engine tells about a request as it leaves for the network, with
+// what the pane knows of the navigation it belongs to.
 struct RequestFacts {
     QWebEngineUrlRequestInfo::ResourceType resourceType = QWebEngineUrlRequestInfo::ResourceTypeUnknown;
     // Sent ahead of a navigation the user has not made (the request says so
@@ -22,6 +52,8 @@ struct RequestFacts {
     bool redirectTyped = false;
     // The awaited navigation was itself announced as a page's own move.
     bool awaitedIsPageRedirect = false;
+    // A page's own move announced as its request went out, and cancelled there.
+    bool announcementCancelled = false;
     // The document the user asked to save from the pane's menu (Save link),
     // as the plain link to it would have asked for it.
     bool savedByUser = false;
@@ -29,17 +61,18 @@ struct RequestFacts {
     // https: together they say whether a carrier could add the subscriber's id.
     Network network = Network::Carrier;
     bool https = false;
+    RequestPage page = RequestPage::None;
+    // The announcement gave the navigation no block, and why (InvalidXid or
+    // NoBlockGiven): it goes without one.
+    std::optional<Identity> noBlockBecause{};
     // A server's redirect hop of a request already sent. The engine sends a
-    // hop with the headers its navigation's first request went out with and
-    // takes none from the control: whether those carried the subscriber's
-    // id, and how many hops of the chain were asked for again already.
+    // hop with the headers its chain's first request went out with and takes
+    // none from the pane: whether those carried the subscriber's id, and
+    // whether the block had one to carry.
     bool serverRedirectHop = false;
     bool hopInheritsXid = false;
-    int hopsAskedAgain = 0;
+    bool blockHasXid = true;
 };
-
-// As many as the engine follows in one navigation.
-inline constexpr int kMostHopsAskedAgain = 20;
 
 enum class RequestTreatment {
     // Goes out as the engine made it.
@@ -52,23 +85,59 @@ enum class RequestTreatment {
     // The language is the handset's own and goes on every network.
     AddBlockWithoutXidAndAskServer,
     // The pane's top-level document, for a navigation not yet announced: it
-    // is announced first, then treated as the announcement says.
+    // is announced first, then decided again as the announcement says.
     AnnounceFirst,
-    // A server's redirect hop that would go out with the subscriber's id
-    // where the network has none (http: to https: past a gateway that reads
-    // only http), or without it where it has one: the engine cannot change
-    // a hop's headers, so the hop is not followed and its address is asked
-    // for as a navigation of its own.
-    AskAgainAsNavigation,
+    // A server's redirect hop, which goes out with what its chain's first
+    // request carried: nothing can be added to it.
+    KeepFirstRequestsHeaders,
     // Never leaves: a fetch ahead of a navigation, or a service worker's
     // script, either of which would let a response made without the block
     // stand in for the page.
     Refuse,
 };
 
+struct RequestDecision {
+    RequestTreatment treatment = RequestTreatment::PassUntouched;
+    Identity reason = Identity::SubResource;
+    bool operator==(const RequestDecision &) const = default;
+};
+
 // Which requests of the pane carry the block, which pass untouched and which
-// are refused: the one place this is decided.
-RequestTreatment DecideRequest(const RequestFacts &facts);
+// are refused, and why: the one place this is decided.
+RequestDecision DecideRequest(const RequestFacts &facts);
+
+// A server's redirect of a top-level request, as the engine asks whether to
+// follow it.
+struct RedirectHopFacts {
+    Network network = Network::Carrier;
+    bool toWeb = true; // the hop leads to an http: or https: address
+    bool toHttps = false;
+    // What the chain's first request carried, which the hop would carry too.
+    bool firstCarriedXid = false;
+    // The block the navigation was given has an X-XID line to carry.
+    bool blockHasXid = true;
+    // The chain began with a request that has a body (a form's POST): a 307
+    // or 308 sends it on, which only the engine's own hop can do.
+    bool firstHadBody = false;
+    int hopsAskedAgain = 0; // hops of the navigation asked for again already
+};
+
+// As many as the engine follows in one navigation.
+inline constexpr int kMostHopsAskedAgain = 20;
+
+enum class HopTreatment {
+    // The engine follows it, with its chain's headers.
+    Follow,
+    // The hop would go out with the subscriber's id where the network has
+    // none (http: to https: past a gateway that reads only http), or without
+    // it where it has one: it is not followed, and its address is asked for
+    // as a hop of the same navigation, given the block as the network says.
+    AskAgain,
+    // A chain that keeps crossing past the engine's own limit goes nowhere.
+    Refuse,
+};
+
+HopTreatment DecideRedirectHop(const RedirectHopFacts &facts);
 
 // What the engine tells about a top-level navigation it asks the pane to
 // let through, with the type a server's redirect and a page's own move (a
@@ -90,7 +159,10 @@ struct TopLevelNavigationFacts {
 bool IsRedirectHopOfNavigationUnderWay(const TopLevelNavigationFacts &facts);
 
 // The facts of a request as the engine presents it to an interceptor; what
-// the pane awaits is the control's to add.
+// the pane knows of its navigation is the caller's to add.
 RequestFacts FactsOf(const QWebEngineUrlRequestInfo &info);
+
+// Whether a carrier's gateway on that network adds the id to a request.
+bool CarrierAddsXid(Network network, bool https);
 
 } // namespace quorlane

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RequestLog.h"
 
-#include "TopLevelNavigation.h"
-
 #include <QMetaObject>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -14,20 +12,37 @@
 namespace quorlane {
 namespace {
 
-bool Refused(Identity identity)
-{
-    return identity == Identity::RefusedSpeculative || identity == Identity::RefusedServiceWorker
-        || identity == Identity::RefusedCancelled;
-}
+// As many top-level requests as may await a report at once: far more than
+// the pane's windows make, few enough that a page that never ends its
+// requests cannot grow the record.
+constexpr qsizetype kMostOpen = 256;
+constexpr qsizetype kMostFreshAnswers = 256;
 
 bool SameDocument(const QUrl &a, const QUrl &b)
 {
     return a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
 }
 
+bool IsFinal(RequestOutcome outcome)
+{
+    return outcome != RequestOutcome::Pending;
+}
+
+// The page's own navigation timing says whether the document came from the
+// engine's cache rather than from the server's answer: nothing transferred;
+// no protocol spoken for it (Chromium 102 says so after a 304 too, and
+// counts the cached response's size); or the fixed size later releases give
+// a response the server revalidated, less than any body it would have sent.
+const char kAnsweredFromCache[] =
+    "(e => !!e && (e.transferSize === 0 || e.nextHopProtocol === ''"
+    " || e.transferSize < e.encodedBodySize + 300))(performance.getEntriesByType('navigation')[0])";
+
 } // namespace
 
-RequestLog::RequestLog(QObject *parent) : QObject(parent), startedAt_(QDateTime::currentDateTimeUtc())
+RequestLog::RequestLog(QObject *parent)
+    : QObject(parent)
+    , startedAt_(QDateTime::currentDateTimeUtc())
+    , freshAnswers_(kMostFreshAnswers)
 {
     clock_.start();
 }
@@ -46,12 +61,6 @@ void RequestLog::PageMade(QWebEnginePage &page)
                     found != pages_.end() && state == QWebEnginePage::LifecycleState::Discarded)
                     found->letGo = true;
             });
-}
-
-void RequestLog::OpensNewWindow(const QObject &page)
-{
-    if (const auto state = pages_.find(&page); state != pages_.end())
-        state->newWindow = true;
 }
 
 void RequestLog::SchedulePublish()
@@ -75,97 +84,141 @@ RequestRecord &RequestLog::Add(const QWebEngineUrlRequestInfo &info, const Reque
     return record;
 }
 
-void RequestLog::Begin(const QWebEngineUrlRequestInfo &info, const RequestFacts &facts, RequestTreatment treatment)
+// The page's interceptor did not take it: it was a request of no page.
+void RequestLog::FlushNoPage()
 {
-    RequestRecord &record = Add(info, facts);
-    record.identity = IdentityOf(facts, treatment, RequestPage::None);
-    begun_ = &info;
+    if (!noPage_)
+        return;
+    batch_.push_back({RequestEvent::Type::Request, std::move(noPage_->record)});
+    noPage_.reset();
 }
 
-void RequestLog::OfPage(const QObject &page, const QWebEngineUrlRequestInfo &info, const RequestFacts &facts,
-                        RequestTreatment treatment, RequestPage where, const TopLevelNavigation *navigation)
+void RequestLog::RecordOfNoPage(const QWebEngineUrlRequestInfo &info, const RequestFacts &facts,
+                                const RequestDecision &decision)
 {
-    const bool begun = begun_ == &info && !batch_.empty() && batch_.back().type == RequestEvent::Type::Request
-        && batch_.back().record.id == lastId_;
-    RequestRecord &record = begun ? batch_.back().record : Add(info, facts);
-    begun_ = nullptr;
+    FlushNoPage();
+    SchedulePublish();
+    RequestRecord record;
+    record.id = ++lastId_;
+    record.msSinceStart = clock_.elapsed();
+    record.method = info.requestMethod();
+    record.url = info.requestUrl();
     record.resourceType = facts.resourceType;
     record.kind = KindOfResource(facts.resourceType);
-    record.identity = IdentityOf(facts, treatment, where);
-    record.onScreenPage = where == RequestPage::Shown;
-    const auto state = pages_.find(&page);
-    if (state == pages_.end())
+    record.identity = decision.reason;
+    record.navigation = IsTopLevel(record) ? record.id : 0;
+    if (decision.treatment == RequestTreatment::Refuse) {
+        // Refused here, it never reaches a page's interceptor.
+        batch_.push_back({RequestEvent::Type::Request, std::move(record)});
         return;
-    record.page = state->serial;
-    if (IsTopLevel(record))
-        FillTopLevel(record, *state, navigation);
-    else
-        record.navigation = state->navigation;
+    }
+    noPage_ = NoPage{&info, std::move(record)};
 }
 
-// A top-level request with the block starts a navigation, or is a hop of the
-// one under way; either way it is the page's last, which the engine's reports
-// are about.
-void RequestLog::FillTopLevel(RequestRecord &record, PageState &state, const TopLevelNavigation *navigation)
+std::uint64_t RequestLog::Record(const QWebEngineUrlRequestInfo &info, const RequestFacts &facts,
+                                 const RequestDecision &decision, std::vector<HeaderField> headers,
+                                 const RequestContext &context)
 {
-    const bool hop = CarriesBlock(record) && navigation && navigation->requestSent;
-    if (CarriesBlock(record) && navigation) {
-        record.headersAdded = navigation->block;
-        if (record.identity == Identity::XidWithheldByNetwork)
-            std::erase_if(record.headersAdded, IsXidField);
-        record.headersAdded.push_back({"Cache-Control", "max-age=0"});
-        if (navigation->block.empty()) {
-            record.identity = navigation->noBlockBecause;
-            record.message = navigation->noBlockMessage;
-        }
-        record.kind = hop ? RequestKind::RedirectHop : navigation->kind;
+    // Begun by the profile's interceptor as a request of no page: it keeps
+    // the number it went out with.
+    std::optional<std::uint64_t> begun;
+    if (noPage_ && noPage_->info == &info) {
+        begun = noPage_->record.id;
+        noPage_.reset();
     }
-    if (!hop && state.newWindow && record.identity != Identity::RefusedCancelled) {
-        record.kind = RequestKind::NewWindow;
-        state.newWindow = false;
+    FlushNoPage();
+    RequestRecord &record = begun ? batch_.emplace_back().record : Add(info, facts);
+    if (begun) {
+        SchedulePublish();
+        record.id = *begun;
+        record.msSinceStart = clock_.elapsed();
+        record.method = info.requestMethod();
+        record.url = info.requestUrl();
+        record.resourceType = facts.resourceType;
     }
-    if (hop) {
-        record.navigation = state.navigation;
-    } else {
-        record.navigation = record.id;
-        state.navigation = record.id;
+    record.kind = context.kind;
+    record.identity = decision.reason;
+    record.headersAdded = std::move(headers);
+    record.message = context.message;
+    record.onScreenPage = facts.page == RequestPage::Shown;
+    record.navigation = context.navigation != 0 ? context.navigation : IsTopLevel(record) ? record.id : 0;
+    if (const auto state = pages_.constFind(context.page); state != pages_.cend())
+        record.page = state->serial;
+    if (IsTopLevel(record) && decision.treatment != RequestTreatment::Refuse) {
+        if (open_.size() >= kMostOpen)
+            open_.erase(open_.begin());
+        open_.insert(record.id, record);
     }
-    state.lastTopLevel = record;
-    // A refused request makes no page; any other may, once answered.
-    state.topLevelSinceLoadEnded = state.topLevelSinceLoadEnded || !Refused(record.identity);
+    return record.id;
 }
 
-void RequestLog::Update(const QObject &page, const std::function<bool(RequestRecord &)> &change)
+std::optional<RequestRecord> RequestLog::Open(std::uint64_t id) const
 {
-    const auto state = pages_.find(&page);
-    if (state == pages_.end() || !state->lastTopLevel)
+    const auto found = open_.constFind(id);
+    return found == open_.cend() ? std::nullopt : std::optional<RequestRecord>(*found);
+}
+
+// A change to a record still open: handed on with its request's own event
+// where that has not gone yet, as an update after it otherwise.
+void RequestLog::Update(std::uint64_t id, const std::function<bool(RequestRecord &)> &change)
+{
+    const auto found = open_.find(id);
+    if (found == open_.end() || !change(*found))
         return;
-    RequestRecord &last = *state->lastTopLevel;
-    if (!change(last))
-        return;
-    // Not yet handed on: the request's own event carries the change.
+    const RequestRecord record = *found;
+    if (IsFinal(record.outcome))
+        open_.erase(found);
     for (RequestEvent &event : batch_) {
-        if (event.type == RequestEvent::Type::Request && event.record.id == last.id) {
-            event.record = last;
+        if (event.type == RequestEvent::Type::Request && event.record.id == id) {
+            event.record = record;
             return;
         }
     }
     SchedulePublish();
-    batch_.push_back({RequestEvent::Type::Update, last});
+    batch_.push_back({RequestEvent::Type::Update, record});
 }
 
-void RequestLog::Redirected(const QObject &page, const QUrl &target)
+void RequestLog::Redirected(std::uint64_t id, const QUrl &target)
 {
-    Update(page, [&target](RequestRecord &record) {
+    Update(id, [&target](RequestRecord &record) {
         record.outcome = RequestOutcome::Redirected;
         record.redirectedTo = target;
         return true;
     });
 }
 
+void RequestLog::BecameDownload(std::uint64_t id)
+{
+    Update(id, [](RequestRecord &record) {
+        record.outcome = RequestOutcome::Download;
+        record.error.clear();
+        return true;
+    });
+}
+
+void RequestLog::Superseded(std::uint64_t id, bool madeAPage)
+{
+    Update(id, [madeAPage](RequestRecord &record) {
+        if (record.outcome != RequestOutcome::Pending)
+            return false;
+        record.outcome = madeAPage ? RequestOutcome::Loaded : RequestOutcome::Superseded;
+        return true;
+    });
+}
+
+void RequestLog::Failed(std::uint64_t id, const QString &why)
+{
+    Update(id, [&why](RequestRecord &record) {
+        record.outcome = RequestOutcome::Failed;
+        record.error = why;
+        return true;
+    });
+}
+
 // The engine tells the status of a response only where it made an error of
 // it (4xx, 5xx): a page that loaded says nothing of its 200 or 203.
-void RequestLog::LoadingChanged(QWebEnginePage &page, const QWebEngineLoadingInfo &info, bool onScreen)
+void RequestLog::LoadingChanged(QWebEnginePage &page, const QWebEngineLoadingInfo &info, std::uint64_t request,
+                                bool onScreen)
 {
     const auto status = info.status();
     if (const auto state = pages_.find(&page); state != pages_.end()) {
@@ -175,11 +228,11 @@ void RequestLog::LoadingChanged(QWebEnginePage &page, const QWebEngineLoadingInf
     }
     if (status == QWebEngineLoadingInfo::LoadStartedStatus)
         return;
-    Committed(page, onScreen);
-    if (status != QWebEngineLoadingInfo::LoadSucceededStatus && status != QWebEngineLoadingInfo::LoadFailedStatus)
-        return;
-    Update(page, [&info, status](RequestRecord &record) {
+    std::optional<RequestRecord> ended = request != 0 ? Open(request) : std::nullopt;
+    const auto end = [&info, status](RequestRecord &record) {
         if (record.outcome != RequestOutcome::Pending)
+            return false;
+        if (status != QWebEngineLoadingInfo::LoadSucceededStatus && status != QWebEngineLoadingInfo::LoadFailedStatus)
             return false;
         record.outcome = status == QWebEngineLoadingInfo::LoadSucceededStatus ? RequestOutcome::Loaded
                                                                               : RequestOutcome::Failed;
@@ -188,13 +241,17 @@ void RequestLog::LoadingChanged(QWebEnginePage &page, const QWebEngineLoadingInf
         else if (status == QWebEngineLoadingInfo::LoadFailedStatus)
             record.error = info.errorString();
         return true;
-    });
+    };
+    if (ended && end(*ended))
+        Update(request, end);
+    Committed(page, ended, onScreen);
 }
 
 // A load that ends with another page committed than at the end of the one
-// before made it from its last top-level request, if one went out since; a
-// load that commits none (a download, a 204, a stop) leaves the page shown.
-void RequestLog::Committed(QWebEnginePage &page, bool onScreen)
+// before made it from the request it ends, if that went to the page's
+// address; a load that commits none (a download, a 204, a stop) leaves the
+// page shown.
+void RequestLog::Committed(QWebEnginePage &page, const std::optional<RequestRecord> &ended, bool onScreen)
 {
     const auto state = pages_.find(&page);
     if (state == pages_.end())
@@ -202,39 +259,43 @@ void RequestLog::Committed(QWebEnginePage &page, bool onScreen)
     if (onScreen)
         shownPage_ = &page;
     const CommittedEntry entry = LastCommittedEntry(page);
-    const bool fromRequest = std::exchange(state->topLevelSinceLoadEnded, false) && state->lastTopLevel
-        && SameDocument(state->lastTopLevel->url, entry.url);
     if (entry == state->committed || entry.url.isEmpty())
         return;
     state->committed = entry;
-    if (!fromRequest) {
+    if (!ended || !SameDocument(ended->url, entry.url)) {
         if (onScreen)
             ShowOnScreen(FromHistory(*state, entry));
         return;
     }
-    const RequestRecord made = *state->lastTopLevel;
-    if (made.kind != RequestKind::BackForward) {
-        Answered(*state, entry, made, onScreen);
-        return;
-    }
-    // The engine answers a history step's request from its cache where it
-    // still holds the page (the history shows the page as it was), and the
-    // server never sees it. The page's own navigation timing says so:
-    // nothing transferred, or (Chromium 102, which counts the cached
-    // response's size) no protocol spoken with a server for it.
-    page.runJavaScript(QStringLiteral("(e => !!e && (e.transferSize === 0 || e.nextHopProtocol === ''))"
-                                      "(performance.getEntriesByType('navigation')[0])"),
-                       QWebEngineScript::ApplicationWorld,
-                       [this, key = &page, entry, made](const QVariant &fromCache) {
+    // The request asked the server, but the engine may show a copy it held:
+    // one its cache answered a history step with, or one the server said is
+    // still good (304). The page's own navigation timing says which.
+    page.runJavaScript(QString::fromLatin1(kAnsweredFromCache), QWebEngineScript::ApplicationWorld,
+                       [this, key = &page, entry, made = *ended](const QVariant &fromCache) {
                            const auto now = pages_.find(key);
                            if (now == pages_.end() || now->committed != entry)
                                return; // another page since
-                           if (fromCache.toBool()) {
-                               if (shownPage_ == key)
+                           const bool shown = shownPage_ == key;
+                           if (!fromCache.toBool()) {
+                               freshAnswers_.insert(made.url.adjusted(QUrl::RemoveFragment), new RequestRecord(made));
+                               Answered(*now, entry, made, shown);
+                               return;
+                           }
+                           if (made.kind == RequestKind::BackForward) {
+                               if (shown)
                                    ShowOnScreen(FromHistory(*now, entry));
                                return;
                            }
-                           Answered(*now, entry, made, shownPage_ == key);
+                           // Kept by the server's 304: the copy is the answer
+                           // to the request that fetched it, as far as known.
+                           const RequestRecord *fetched = freshAnswers_.object(made.url.adjusted(QUrl::RemoveFragment));
+                           PageOnScreen kept{.page = now->serial,
+                                             .url = entry.url,
+                                             .madeBy = fetched ? *fetched : RequestRecord{},
+                                             .keptBy = made};
+                           now->entries.insert(entry.index, kept.madeBy);
+                           if (shown)
+                               ShowOnScreen(kept);
                        });
 }
 
@@ -265,7 +326,8 @@ void RequestLog::WindowShown(QWebEnginePage &page)
 PageOnScreen RequestLog::FromHistory(const PageState &state, const CommittedEntry &entry) const
 {
     PageOnScreen shown{.page = state.serial, .url = entry.url, .fromHistory = true};
-    if (const auto made = state.entries.find(entry.index); made != state.entries.end() && SameDocument(made->url, entry.url))
+    if (const auto made = state.entries.find(entry.index);
+        made != state.entries.end() && made->id != 0 && SameDocument(made->url, entry.url))
         shown.madeBy = *made;
     return shown;
 }
@@ -276,19 +338,10 @@ void RequestLog::ShowOnScreen(const PageOnScreen &page)
     onScreen_ = page;
 }
 
-void RequestLog::BecameDownload(const QObject &page)
-{
-    Update(page, [](RequestRecord &record) {
-        record.outcome = RequestOutcome::Download;
-        record.error.clear();
-        return true;
-    });
-}
-
 void RequestLog::Publish()
 {
     publishing_ = false;
-    begun_ = nullptr;
+    FlushNoPage();
     std::vector<RequestEvent> batch;
     batch.swap(batch_);
     if (!batch.empty())

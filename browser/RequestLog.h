@@ -4,6 +4,7 @@
 #include "CommittedEntry.h"
 #include "RequestRecord.h"
 
+#include <QCache>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
@@ -18,8 +19,6 @@ class QWebEnginePage;
 class QWebEngineUrlRequestInfo;
 
 namespace quorlane {
-
-struct TopLevelNavigation;
 
 // A request recorded, or what the engine reported of one later.
 struct RequestEvent {
@@ -39,52 +38,75 @@ struct PageOnScreen {
     // out of sight shown again, a history step the engine answered from
     // its cache (its request went out of the pane, but no further).
     bool fromHistory = false;
+    // The request that asked the server for the page, which answered that
+    // the copy the engine held is still good (304, not modified): the page
+    // shown is that copy, made by madeBy. Id 0 when it was not so.
+    RequestRecord keptBy{};
+};
+
+// What the path knows of a request beyond the engine's facts, for its record.
+struct RequestContext {
+    const QObject *page = nullptr; // the pane's window it came from
+    RequestKind kind = RequestKind::Other;
+    // The navigation it stands under; 0: a top-level request that stands on
+    // its own (its own id is its navigation).
+    std::uint64_t navigation = 0;
+    QString message{}; // the message the user was shown, if any
 };
 
 // The pane's record of what it sent: one record per request, made by the
-// interceptors at the moment the block is added or withheld, so it cannot
-// disagree with the wire. Recording is an append to a batch; the batch is
-// handed on (to the view, to --log) once the engine's call has returned, so
-// the request path only pays for the append. Nothing is kept here beyond
-// the batch and the last top-level record of each page.
+// request path at the moment the block is added or withheld, from that
+// decision and the headers set, so it cannot disagree with the wire. The
+// engine's later reports (a redirect, the end of a load, a download) change
+// the record they concern, named by its id. Recording is an append to a
+// batch; the batch is handed on (to the store, to --log) once the engine's
+// call has returned, so the request path only pays for the append. Nothing
+// is kept here beyond the batch and the top-level records still awaiting a
+// report.
 //
 // The engine asks the profile's interceptor about every request first, and
 // the page's interceptor right after, on the same request, when the request
-// has a page and the profile's left it untouched: Begin and OfPage follow
-// that order, and a record OfPage does not complete stays a request of no page.
+// has a page and the profile's left it untouched: a record of no page is
+// held until then, and the page's record takes its place.
 //
-// It also follows which page is on screen and which request made it: a
-// page committed by a load whose top-level request went out was made by
-// that request; one shown without asking the server (a kept window shown
-// again, a history step the engine answered from its cache) by the request
-// that made that history entry, as far as the record knows it.
+// It also follows which page is on screen and which request made it.
 class RequestLog : public QObject {
     Q_OBJECT
 public:
     explicit RequestLog(QObject *parent = nullptr);
 
-    // A window of the pane, made for the engine to show a page in; a new
-    // window's first navigation is recorded as such.
+    // A window of the pane, made for the engine to show a page in.
     void PageMade(QWebEnginePage &page);
-    void OpensNewWindow(const QObject &page);
 
-    void Begin(const QWebEngineUrlRequestInfo &info, const RequestFacts &facts, RequestTreatment treatment);
-    // `navigation` is the page's top-level navigation as the request goes
-    // out, before the request is counted as its own.
-    void OfPage(const QObject &page, const QWebEngineUrlRequestInfo &info, const RequestFacts &facts,
-                RequestTreatment treatment, RequestPage where, const TopLevelNavigation *navigation);
+    // A request of no page, as the profile's interceptor decided it; the
+    // page's interceptor may still record it as its page's.
+    void RecordOfNoPage(const QWebEngineUrlRequestInfo &info, const RequestFacts &facts,
+                        const RequestDecision &decision);
+    // A request as it goes out: its decision, the headers that went with it;
+    // its id.
+    std::uint64_t Record(const QWebEngineUrlRequestInfo &info, const RequestFacts &facts,
+                         const RequestDecision &decision, std::vector<HeaderField> headers,
+                         const RequestContext &context);
 
-    // What the engine reports of a page's last top-level request.
-    void Redirected(const QObject &page, const QUrl &target);
-    // The engine's report of a page's load; `onScreen`: the page is the one
-    // the pane shows.
-    void LoadingChanged(QWebEnginePage &page, const QWebEngineLoadingInfo &info, bool onScreen);
-    void BecameDownload(const QObject &page);
+    // What the engine reported later of a top-level request.
+    void Redirected(std::uint64_t id, const QUrl &target);
+    void BecameDownload(std::uint64_t id);
+    // Another navigation of its page went out before the engine reported an
+    // end: it made the page shown, or none.
+    void Superseded(std::uint64_t id, bool madeAPage);
+    void Failed(std::uint64_t id, const QString &why);
+    // The engine's report of a page's load; `request`: the top-level
+    // request it ends (0: none the pane knows), `onScreen`: the page is the
+    // one the pane shows.
+    void LoadingChanged(QWebEnginePage &page, const QWebEngineLoadingInfo &info, std::uint64_t request,
+                        bool onScreen);
     // A window of the pane is shown again, or for the first time. Where a
     // load is coming (the page is loading, or was let go of and the engine
     // loads it again as it is shown) its end says what is on screen.
     void WindowShown(QWebEnginePage &page);
 
+    // The request still awaiting the engine's report, as it stands now.
+    std::optional<RequestRecord> Open(std::uint64_t id) const;
     QDateTime StartedAt() const { return startedAt_; }
 
 signals:
@@ -95,20 +117,16 @@ signals:
 private:
     struct PageState {
         std::uint64_t serial = 0;
-        std::uint64_t navigation = 0; // the top-level request its page came from
-        bool newWindow = false;       // its first navigation is still to come
-        std::optional<RequestRecord> lastTopLevel{};
-        bool topLevelSinceLoadEnded = false; // the next page committed comes from lastTopLevel
         bool loading = false;
         bool letGo = false; // discarded by the engine: shown, it loads its page again
-        CommittedEntry committed{};          // as the last load ended
+        CommittedEntry committed{}; // as the last load ended
         // By history index: the request whose answer made that entry.
         QHash<int, RequestRecord> entries{};
     };
     RequestRecord &Add(const QWebEngineUrlRequestInfo &info, const RequestFacts &facts);
-    void FillTopLevel(RequestRecord &record, PageState &state, const TopLevelNavigation *navigation);
-    void Update(const QObject &page, const std::function<bool(RequestRecord &)> &change);
-    void Committed(QWebEnginePage &page, bool onScreen);
+    void FlushNoPage();
+    void Update(std::uint64_t id, const std::function<bool(RequestRecord &)> &change);
+    void Committed(QWebEnginePage &page, const std::optional<RequestRecord> &ended, bool onScreen);
     void Answered(PageState &state, const CommittedEntry &entry, const RequestRecord &made, bool onScreen);
     PageOnScreen FromHistory(const PageState &state, const CommittedEntry &entry) const;
     void ShowOnScreen(const PageOnScreen &page);
@@ -120,10 +138,20 @@ private:
     std::uint64_t lastId_ = 0;
     std::uint64_t lastPage_ = 0;
     QHash<const QObject *, PageState> pages_;
+    // Top-level records the engine may still report on, by id; bounded.
+    QHash<std::uint64_t, RequestRecord> open_;
+    // By address: the last request whose answer came from the server
+    // itself, which made the copy the engine's cache holds. Bounded.
+    QCache<QUrl, RequestRecord> freshAnswers_;
     std::vector<RequestEvent> batch_;
+    // The profile's record of a request, until its page's interceptor takes it.
+    struct NoPage {
+        const QWebEngineUrlRequestInfo *info = nullptr;
+        RequestRecord record;
+    };
+    std::optional<NoPage> noPage_;
     std::optional<PageOnScreen> onScreen_; // to be handed on after the batch
     const QObject *shownPage_ = nullptr;   // the page the pane shows
-    const QWebEngineUrlRequestInfo *begun_ = nullptr; // the request Begin recorded last
     bool publishing_ = false;
 };
 

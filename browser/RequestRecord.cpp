@@ -7,31 +7,6 @@ namespace quorlane {
 
 using Info = QWebEngineUrlRequestInfo;
 
-Identity IdentityOf(const RequestFacts &facts, RequestTreatment treatment, RequestPage page)
-{
-    if (treatment == RequestTreatment::Refuse) {
-        if (facts.speculative || facts.resourceType == Info::ResourceTypePrefetch)
-            return Identity::RefusedSpeculative;
-        if (facts.resourceType == Info::ResourceTypeMainFrame)
-            return Identity::RefusedCancelled;
-        return Identity::RefusedServiceWorker;
-    }
-    if (treatment == RequestTreatment::AddBlockWithoutXidAndAskServer)
-        return Identity::XidWithheldByNetwork;
-    if (treatment != RequestTreatment::PassUntouched)
-        return Identity::Added;
-    switch (facts.resourceType) {
-    case Info::ResourceTypeMainFrame:
-        if (page == RequestPage::None)
-            return Identity::NoPage;
-        return page == RequestPage::OutOfSight ? Identity::OutOfSight : Identity::NotAwaited;
-    case Info::ResourceTypeSubFrame:
-        return Identity::Frame;
-    default:
-        return Identity::SubResource;
-    }
-}
-
 RequestKind KindOfResource(Info::ResourceType type)
 {
     switch (type) {
@@ -51,7 +26,12 @@ bool IsTopLevel(const RequestRecord &record)
 
 bool CarriesBlock(const RequestRecord &record)
 {
-    return record.identity == Identity::Added || record.identity == Identity::XidWithheldByNetwork;
+    return !HeaderValue(record, "Accept-Language").isEmpty();
+}
+
+bool CarriesXid(const RequestRecord &record)
+{
+    return !HeaderValue(record, "X-XID").isEmpty();
 }
 
 QString HeaderValue(const RequestRecord &record, std::string_view name)
@@ -78,6 +58,7 @@ QString KindName(RequestKind kind)
     case RequestKind::NewWindow: return QStringLiteral("new-window");
     case RequestKind::RedirectHop: return QStringLiteral("redirect-hop");
     case RequestKind::SavedLink: return QStringLiteral("saved-link");
+    case RequestKind::NewSubscriber: return QStringLiteral("new-subscriber");
     case RequestKind::Frame: return QStringLiteral("frame");
     case RequestKind::SubResource: return QStringLiteral("sub-resource");
     case RequestKind::Other: return QStringLiteral("other");
@@ -90,6 +71,8 @@ QString IdentityName(Identity identity)
     switch (identity) {
     case Identity::Added: return QStringLiteral("added");
     case Identity::XidWithheldByNetwork: return QStringLiteral("xid-withheld-by-network");
+    case Identity::XidCarriedByHop: return QStringLiteral("xid-carried-by-hop");
+    case Identity::XidLeftOffByHop: return QStringLiteral("xid-left-off-by-hop");
     case Identity::Frame: return QStringLiteral("frame");
     case Identity::SubResource: return QStringLiteral("sub-resource");
     case Identity::InvalidXid: return QStringLiteral("invalid-xid");
@@ -139,6 +122,7 @@ QString OutcomeName(RequestOutcome outcome)
     case RequestOutcome::Failed: return QStringLiteral("failed");
     case RequestOutcome::Redirected: return QStringLiteral("redirected");
     case RequestOutcome::Download: return QStringLiteral("download");
+    case RequestOutcome::Superseded: return QStringLiteral("superseded");
     }
     return {};
 }
@@ -152,19 +136,45 @@ QString IdentityText(const RequestRecord &record)
     case Identity::XidWithheldByNetwork:
         return QStringLiteral("Accept-Language: %1; no X-XID: the network lets no carrier add it")
             .arg(HeaderValue(record, "Accept-Language"));
-    case Identity::Frame: return QStringLiteral("none: a frame");
+    case Identity::XidCarriedByHop:
+        return QStringLiteral("X-XID: %1, Accept-Language: %2, carried on from the request it continues (a form's "
+                              "redirect keeps its first request's headers), where no carrier would add X-XID")
+            .arg(HeaderValue(record, "X-XID"), HeaderValue(record, "Accept-Language"));
+    case Identity::XidLeftOffByHop:
+        return QStringLiteral("Accept-Language: %1; no X-XID, as the request it continues went (a form's redirect "
+                              "keeps its first request's headers), where a carrier would add it")
+            .arg(HeaderValue(record, "Accept-Language"));
+    case Identity::Frame: return QStringLiteral("none: a frame (the engine sends its own Accept-Language)");
     case Identity::SubResource:
-        return QStringLiteral("none: a sub-resource (%1)").arg(ResourceTypeName(record.resourceType));
+        return QStringLiteral("none: a sub-resource (%1; the engine sends its own Accept-Language)")
+            .arg(ResourceTypeName(record.resourceType));
     case Identity::InvalidXid: return QStringLiteral("none: invalid XID (\"%1\")").arg(record.message);
     case Identity::NoBlockGiven: return QStringLiteral("none: the window gave no block (\"%1\")").arg(record.message);
-    case Identity::OutOfSight: return QStringLiteral("none: a page out of sight");
-    case Identity::NoPage: return QStringLiteral("none: a request of no page");
-    case Identity::NotAwaited: return QStringLiteral("none: no navigation of the pane awaited it");
+    case Identity::OutOfSight:
+        return QStringLiteral("none: a page out of sight (the engine sends its own Accept-Language)");
+    case Identity::NoPage:
+        return QStringLiteral("none: a request of no page (the engine sends its own Accept-Language)");
+    case Identity::NotAwaited:
+        return QStringLiteral("none: no navigation of the pane awaited it (the engine sends its own Accept-Language)");
     case Identity::RefusedSpeculative: return QStringLiteral("refused: fetched ahead of a navigation");
     case Identity::RefusedServiceWorker: return QStringLiteral("refused: a service worker's");
     case Identity::RefusedCancelled: return QStringLiteral("refused: its navigation was cancelled");
     }
     return {};
+}
+
+QString AcceptLanguageBy(const RequestRecord &record)
+{
+    if (CarriesBlock(record))
+        return QStringLiteral("pane");
+    switch (record.identity) {
+    case Identity::RefusedSpeculative:
+    case Identity::RefusedServiceWorker:
+    case Identity::RefusedCancelled:
+        return QStringLiteral("none");
+    default:
+        return QStringLiteral("engine");
+    }
 }
 
 QJsonObject RecordJson(const RequestRecord &record, const QString &event)
@@ -179,10 +189,12 @@ QJsonObject RecordJson(const RequestRecord &record, const QString &event)
         {QStringLiteral("type"), ResourceTypeName(record.resourceType)},
         {QStringLiteral("topLevel"), IsTopLevel(record)},
         {QStringLiteral("identity"), IdentityName(record.identity)},
-        {QStringLiteral("xid"),
-         record.identity == Identity::Added ? QJsonValue(HeaderValue(record, "X-XID")) : QJsonValue()},
+        {QStringLiteral("xid"), CarriesXid(record) ? QJsonValue(HeaderValue(record, "X-XID")) : QJsonValue()},
         {QStringLiteral("acceptLanguage"),
          CarriesBlock(record) ? QJsonValue(HeaderValue(record, "Accept-Language")) : QJsonValue()},
+        // What the pane did not set, the engine sets as its own; a refused
+        // request sent nothing.
+        {QStringLiteral("acceptLanguageBy"), AcceptLanguageBy(record)},
         {QStringLiteral("onScreen"), record.onScreenPage},
         {QStringLiteral("outcome"), OutcomeName(record.outcome)},
     };

@@ -26,32 +26,16 @@ enum class RequestKind : std::uint8_t {
     NewWindow,   // the first navigation of a window a page opened
     RedirectHop, // a server's redirect, a hop of the navigation before it
     SavedLink,   // a link the user saves from the pane's menu
+    NewSubscriber, // the page shown, asked for again for a new subscriber
     Frame,
     SubResource, // with its resource type
     Other,       // a top-level request the pane did not announce
 };
 
-// Why a request went without the identity block, or that it carries it.
-enum class Identity : std::uint8_t {
-    Added,                // X-XID and Accept-Language added
-    XidWithheldByNetwork, // Accept-Language added; the network in force lets no carrier add X-XID
-    Frame,                // frames never carry it
-    SubResource,          // nor do images, scripts, fetches and the like
-    InvalidXid,           // the XID field holds no valid XID: its message was shown
-    NoBlockGiven,         // the window's handler gave the navigation no block
-    OutOfSight,           // the request of a page not shown
-    NoPage,               // the request of no page (a download the engine resumes)
-    NotAwaited,           // a top-level request no announced navigation is due to make
-    RefusedSpeculative,   // refused: fetched ahead of a navigation not made
-    RefusedServiceWorker, // refused: a service worker's script or its preload
-    RefusedCancelled,     // refused: its navigation was cancelled when announced
-};
-
-// Where the request came from, as far as the pane knows it.
-enum class RequestPage : std::uint8_t { None, Shown, OutOfSight };
-
 // How a request ended, where the engine says so.
-enum class RequestOutcome : std::uint8_t { Pending, Loaded, Failed, Redirected, Download };
+// Superseded: another navigation of its page took its place before it made
+// a page.
+enum class RequestOutcome : std::uint8_t { Pending, Loaded, Failed, Redirected, Download, Superseded };
 
 // One request of the pane, recorded where its block was added or withheld.
 struct RequestRecord {
@@ -64,7 +48,9 @@ struct RequestRecord {
     RequestKind kind = RequestKind::Other;
     QWebEngineUrlRequestInfo::ResourceType resourceType = QWebEngineUrlRequestInfo::ResourceTypeUnknown;
     Identity identity = Identity::NotAwaited;
-    std::vector<HeaderField> headersAdded; // as set on the request, Cache-Control included
+    // As the request went out with them: set on it, Cache-Control included,
+    // or for a server's hop, those its chain's first request carried.
+    std::vector<HeaderField> headersAdded;
     QString message;                       // the message the user was shown, if any
     bool onScreenPage = false;             // its page was the one shown when it went out
     // Filled in later, from what the engine reports.
@@ -74,15 +60,13 @@ struct RequestRecord {
     QString error;
 };
 
-// Why a request goes out as the decision says: the decision's own facts and
-// treatment, and the page it came from.
-Identity IdentityOf(const RequestFacts &facts, RequestTreatment treatment, RequestPage page);
-
 // The kind of a request that carries no navigation of the pane's own.
 RequestKind KindOfResource(QWebEngineUrlRequestInfo::ResourceType type);
 
 bool IsTopLevel(const RequestRecord &record);
+// The pane's language went with it (the block, with or without X-XID).
 bool CarriesBlock(const RequestRecord &record);
+bool CarriesXid(const RequestRecord &record);
 QString HeaderValue(const RequestRecord &record, std::string_view name);
 
 // Short names, used alike in the view, the JSON lines and the HAR file.
@@ -92,6 +76,9 @@ QString ResourceTypeName(QWebEngineUrlRequestInfo::ResourceType type);
 QString OutcomeName(RequestOutcome outcome);
 // A sentence for the view: the values added, or none and why.
 QString IdentityText(const RequestRecord &record);
+// Who set the request's Accept-Language: "pane" (the block), "engine" (its
+// own), "none" (refused, nothing sent).
+QString AcceptLanguageBy(const RequestRecord &record);
 
 // The record as one JSON object; `event` says whether the request is going
 // out ("request") or what the engine reported of it later ("update").

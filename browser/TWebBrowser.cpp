@@ -8,6 +8,7 @@
 #include "FrameWarmUp.h"
 #include "PageRequests.h"
 #include "PaneView.h"
+#include "AddressMatch.h"
 #include "RequestDecision.h"
 #include "StoppedPage.h"
 
@@ -45,25 +46,6 @@ constexpr int kMaxReissueDepth = 4;
 QString ToQString(const WideString &text) { return QString::fromStdU16String(text); }
 WideString ToWide(const QString &text) { return text.toStdU16String(); }
 
-// The engine announces "http://host:port" as "http://host:port/".
-bool SameAddress(QUrl a, QUrl b)
-{
-    for (QUrl *url : {&a, &b}) {
-        if (url->path().isEmpty())
-            url->setPath(QStringLiteral("/"));
-    }
-    const auto options = QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
-    return a.adjusted(options) == b.adjusted(options);
-}
-
-// A navigation names its address with the #fragment and any user name;
-// its request for the document may not.
-bool SameResource(const QUrl &requested, const QUrl &announced)
-{
-    const auto options = QUrl::RemoveFragment | QUrl::RemoveUserInfo;
-    return requested.adjusted(options) == announced.adjusted(options);
-}
-
 // A load that the engine carries out within the page shown, with no
 // request and no announcement: a javascript: address, or a GET that changes
 // only the #fragment of the page's address.
@@ -97,19 +79,6 @@ QByteArray PostBody(const Variant &value)
     return QString::fromStdU16String(TextOrNothing(value)).toUtf8();
 }
 
-RequestKind KindOfNavigation(QWebEnginePage::NavigationType type, bool typedByGo)
-{
-    switch (type) {
-    case QWebEnginePage::NavigationTypeTyped: return typedByGo ? RequestKind::Typed : RequestKind::Tools;
-    case QWebEnginePage::NavigationTypeLinkClicked: return RequestKind::Link;
-    case QWebEnginePage::NavigationTypeFormSubmitted: return RequestKind::Form;
-    case QWebEnginePage::NavigationTypeBackForward: return RequestKind::BackForward;
-    case QWebEnginePage::NavigationTypeReload: return RequestKind::Reload;
-    case QWebEnginePage::NavigationTypeRedirect: return RequestKind::PageMove;
-    default: return RequestKind::Other;
-    }
-}
-
 } // namespace
 
 // Sees every request first, those of no page too (a service worker's
@@ -117,18 +86,15 @@ RequestKind KindOfNavigation(QWebEnginePage::NavigationType type, bool typedByGo
 // Whatever it leaves untouched goes on to its page's own interceptor.
 class ProfileRequestInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    ProfileRequestInterceptor(QObject *parent, RequestLog &log) : QWebEngineUrlRequestInterceptor(parent), log_(log) {}
+    ProfileRequestInterceptor(QObject *parent, RequestPath &path) : QWebEngineUrlRequestInterceptor(parent), path_(path) {}
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        const RequestFacts facts = FactsOf(info);
-        const RequestTreatment treatment = DecideRequest(facts);
-        log_.Begin(info, facts, treatment);
-        if (treatment == RequestTreatment::Refuse)
+        if (path_.InterceptForProfile(info))
             info.block(true);
     }
 
 private:
-    RequestLog &log_;
+    RequestPath &path_;
 };
 
 // The dialogs the user sees, unless others are put in their place.
@@ -149,6 +115,15 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     , dialogs_{&platformDialogs_->errors, &platformDialogs_->login, &platformDialogs_->certificate,
                &platformDialogs_->permission, &platformDialogs_->save, &platformDialogs_->links}
     , log_(new RequestLog(this))
+    , path_(new RequestPath(
+          *log_, [this](EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type) {
+              return AnnounceTopLevel(page, url, type);
+          },
+          [this](EnginePage &page, const QString &message) {
+              if (&page == page_)
+                  ReportException(*dialogs_.errors, message.toStdString(), ReportTiming::Later);
+          },
+          this))
 {
     // The view holds the pane's place from the start, hidden until the
     // engine starts with the pane's page.
@@ -206,7 +181,7 @@ void TWebBrowser::EnsureEngine()
 
     // On the profile, which is the pane's alone: it also sees the requests
     // no page makes (a service worker's script, its fetches).
-    interceptor_ = new ProfileRequestInterceptor(this, *log_);
+    interceptor_ = new ProfileRequestInterceptor(this, *path_);
     StartProfile();
     WarmUpFramesAfterFirstLoad(*page_);
 }
@@ -224,8 +199,7 @@ void TWebBrowser::StartProfile()
     // After the downloads' own handler: the download has been answered.
     connect(profile_, &QWebEngineProfile::downloadRequested, this,
             [this](QWebEngineDownloadRequest *download) {
-                if (download->page())
-                    log_->BecameDownload(*download->page());
+                path_->DownloadRequested(*download);
                 windows_->DownloadAnswered(download->page());
             });
     page_ = MakePage();
@@ -243,9 +217,12 @@ EnginePage *TWebBrowser::MakePage()
         [this](EnginePage &asking, const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
             return AcceptNavigation(asking, url, type, isMainFrame);
         },
-        [this](EnginePage &asking, QWebEngineUrlRequestInfo &info) { TreatRequest(asking, info); },
-        [this](EnginePage &asking, const QUrl &link) { return SaveLink(asking, link); });
-    log_->PageMade(*page);
+        [this](EnginePage &asking, QWebEngineUrlRequestInfo &info) {
+            path_->Intercept(asking, info, &asking == page_ ? RequestPage::Shown : RequestPage::OutOfSight);
+        },
+        // The user's Save link, from the pane's menu of the page shown.
+        [this](EnginePage &asking, const QUrl &link) { return &asking == page_ && path_->SaveLink(asking, link); });
+    path_->PageMade(*page);
     new PageRequests(*page, dialogs_);
     connect(page, &QWebEnginePage::loadingChanged, this,
             [this, page](const QWebEngineLoadingInfo &info) { ReportLoading(*page, info); });
@@ -300,7 +277,7 @@ void TWebBrowser::OpenNewWindow(QWebEngineNewWindowRequest &request)
     if (!FollowsNewWindowRequest(url, request.isUserInitiated()))
         return;
     EnginePage *opened = MakePage();
-    log_->OpensNewWindow(*opened);
+    path_->OpensNewWindow(*opened);
     windows_->Open(opened);
     // Its navigation is under way from now on: the address it shows while
     // loading is not a completed one.
@@ -555,10 +532,6 @@ bool TWebBrowser::AcceptNavigation(EnginePage &page, const QUrl &url, QWebEngine
         RaiseBeforeNavigate(announcement, &frameDocument_, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
         return Cancel == kVariantFalse;
     }
-    // The engine gives a server's redirect and a page's own (a reload, a
-    // script or a refresh moving the page) the same type. A server's is a
-    // hop of the navigation whose request is out and whose page is not yet
-    // committed, and keeps its block; a page's is a navigation of its own.
     if (page.backFromRest && type == QWebEnginePage::NavigationTypeReload) {
         // The engine's load of a page it had let go of prefers its cache
         // over the server: a reload of the user's asks the server instead.
@@ -567,27 +540,17 @@ bool TWebBrowser::AcceptNavigation(EnginePage &page, const QUrl &url, QWebEngine
             &page, [&page] { page.triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);
         return false;
     }
-    if (IsServerRedirectHop(page, type)) {
-        const bool followed = FollowRedirectHop(page, url);
-        if (followed)
-            log_->Redirected(page, url);
-        return followed;
-    }
-    const RequestKind kind = KindOfNavigation(type, TypedByGo(page, url, type));
-    const std::optional<WideString> headers = AnnounceTopLevel(page, url, type);
-    if (!headers)
+    if (!path_->AcceptTopLevel(page, url, type, TypedByGo(page, url, type)))
         return false;
-    AwaitTopLevelRequest(page, url, type, *headers, kind);
-    TakeHopAskedAgain(page, url);
     if (!shown)
         page.setLifecycleState(QWebEnginePage::LifecycleState::Active); // it rests again once loaded
     return true;
 }
 
-// Raises the before-navigation event for a top-level navigation; the
-// headers it is to carry, or nothing when a handler cancelled it.
-std::optional<WideString> TWebBrowser::AnnounceTopLevel(EnginePage &page, const QUrl &url,
-                                                        QWebEnginePage::NavigationType type)
+// Raises the before-navigation event for a top-level navigation: the block
+// its handlers gave it, or nothing when they cancelled it.
+std::optional<AnnouncedBlock> TWebBrowser::AnnounceTopLevel(EnginePage &page, const QUrl &url,
+                                                            QWebEnginePage::NavigationType type)
 {
     Variant URL(ToWide(url.toString())), Flags, TargetFrameName, PostData, Headers;
     if (&page == page_ && typedNavigation_) {
@@ -602,24 +565,22 @@ std::optional<WideString> TWebBrowser::AnnounceTopLevel(EnginePage &page, const 
     announcement.isMainFrame = true;
     RaiseBeforeNavigate(announcement, static_cast<IDispatch *>(static_cast<IWebBrowser2 *>(this)), URL, Flags,
                         TargetFrameName, PostData, Headers, Cancel);
+    WideString headers;
     if (announcement.reissued) {
         if (announcement.reissueCancelled)
             return std::nullopt;
-        return announcement.reissueHeaders;
+        headers = announcement.reissueHeaders;
+    } else {
+        if (Cancel != kVariantFalse)
+            return std::nullopt;
+        headers = TextOrNothing(Headers);
     }
-    if (Cancel != kVariantFalse)
-        return std::nullopt;
-    return TextOrNothing(Headers);
-}
-
-bool TWebBrowser::IsServerRedirectHop(EnginePage &page, QWebEnginePage::NavigationType type) const
-{
-    const auto &navigation = page.navigation;
-    const bool underWay = navigation && navigation->requestSent && !navigation->finished;
-    return IsRedirectHopOfNavigationUnderWay(
-        {.redirectTyped = type == QWebEnginePage::NavigationTypeRedirect,
-         .requestOutAndLoadGoingOn = underWay,
-         .committedSinceRequest = underWay && LastCommittedEntry(page) != navigation->shownWhenSent});
+    AnnouncedBlock given{.block = ParseHeaderLines(NarrowFromWide(headers))};
+    if (given.block.empty() && noBlock_) {
+        given.noBlockBecause = noBlock_->reason;
+        given.noBlockMessage = noBlock_->message;
+    }
+    return given;
 }
 
 // The load Navigate started: the navigation that takes its headers.
@@ -629,20 +590,9 @@ bool TWebBrowser::TypedByGo(const EnginePage &page, const QUrl &url, QWebEngineP
         && SameAddress(url.adjusted(QUrl::RemoveFragment), typedNavigation_->url.adjusted(QUrl::RemoveFragment));
 }
 
-void TWebBrowser::AwaitTopLevelRequest(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type,
-                                       const WideString &headers, RequestKind kind)
-{
-    page.navigation = TopLevelNavigation{.block = ParseHeaderLines(NarrowFromWide(headers)),
-                                         .awaitedUrl = url,
-                                         .startedByPageRedirect = type == QWebEnginePage::NavigationTypeRedirect,
-                                         .kind = kind,
-                                         .noBlockBecause = noBlock_.reason,
-                                         .noBlockMessage = noBlock_.message};
-}
-
 void TWebBrowser::NoteNoBlock(Identity reason, const QString &message)
 {
-    noBlock_ = {reason, message};
+    noBlock_ = NoBlockNote{reason, message};
 }
 
 void TWebBrowser::RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDisp, Variant &URL, Variant &Flags,
@@ -680,100 +630,11 @@ void TWebBrowser::StartNavigation(const QUrl &target, const WideString &headers,
     page_->load(request);
 }
 
-void TWebBrowser::TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info)
-{
-    RequestFacts facts = FactsOf(info);
-    facts.network = network_;
-    auto &navigation = page.navigation;
-    const bool topLevelDocument = facts.resourceType == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-    if (topLevelDocument && navigation && !navigation->awaitedUrl.isEmpty()
-        && SameResource(info.requestUrl(), navigation->awaitedUrl)) {
-        facts.awaited = true;
-        facts.awaitedIsPageRedirect = navigation->startedByPageRedirect;
-    }
-    facts.savedByUser = !facts.awaited && page.savedLink && SameResource(info.requestUrl(), page.savedLink->url);
-    const RequestPage where = &page == page_ ? RequestPage::Shown : RequestPage::OutOfSight;
-    RequestTreatment treatment = DecideRequest(facts);
-    if (treatment == RequestTreatment::AnnounceFirst) {
-        if (const auto headers = AnnounceTopLevel(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect)) {
-            AwaitTopLevelRequest(page, info.requestUrl(), QWebEnginePage::NavigationTypeRedirect, *headers,
-                                 RequestKind::PageMove);
-            // Announced now as the page's own move: its block as for any other.
-            facts.awaitedIsPageRedirect = true;
-            treatment = DecideRequest(facts);
-        } else {
-            treatment = RequestTreatment::Refuse;
-        }
-    }
-    // A saved link's request is recorded with the block it was given.
-    std::optional<TopLevelNavigation> saved;
-    if (facts.savedByUser) {
-        saved.emplace();
-        saved->block = page.savedLink->block;
-        saved->kind = RequestKind::SavedLink;
-    }
-    log_->OfPage(page, info, facts, treatment, where, saved ? &*saved : navigation ? &*navigation : nullptr);
-    switch (treatment) {
-    case RequestTreatment::PassUntouched:
-        return;
-    case RequestTreatment::Refuse:
-        info.block(true);
-        return;
-    case RequestTreatment::AnnounceFirst: // decided again above, once announced
-    case RequestTreatment::AskAgainAsNavigation: // decided as the hop is let through, never here
-    case RequestTreatment::AddBlockAndAskServer:
-    case RequestTreatment::AddBlockWithoutXidAndAskServer:
-        if (facts.savedByUser) {
-            AddBlock(page.savedLink->block, treatment, info);
-            page.savedLink.reset();
-            return;
-        }
-        break;
-    }
-    navigation->awaitedUrl.clear();
-    if (!navigation->requestSent) {
-        navigation->shownWhenSent = LastCommittedEntry(page);
-        navigation->xidSent = treatment == RequestTreatment::AddBlockAndAskServer;
-    }
-    navigation->requestSent = true;
-    AddBlock(navigation->block, treatment, info);
-}
-
-// The user's Save link is announced as the top-level request it is, and
-// gets the block of its moment; cancelled, nothing is saved.
-bool TWebBrowser::SaveLink(EnginePage &page, const QUrl &link)
-{
-    if (&page != page_)
-        return false;
-    const std::optional<WideString> headers = AnnounceTopLevel(page, link, QWebEnginePage::NavigationTypeLinkClicked);
-    if (!headers)
-        return false;
-    page.savedLink = EnginePage::SavedLink{link, ParseHeaderLines(NarrowFromWide(*headers))};
-    return true;
-}
-
-void TWebBrowser::AddBlock(const std::vector<HeaderField> &block, RequestTreatment treatment,
-                           QWebEngineUrlRequestInfo &info)
-{
-    const bool withXid = treatment == RequestTreatment::AddBlockAndAskServer;
-    for (const HeaderField &field : block) {
-        if (!withXid && IsXidField(field))
-            continue;
-        info.setHttpHeader(QByteArray::fromStdString(field.name), QByteArray::fromStdString(field.value));
-    }
-    // What the cache holds may have been made for another subscriber, or
-    // fetched by a frame without the block: the revalidation a reload
-    // sends makes the cache ask the server, which may still answer 304.
-    info.setHttpHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("max-age=0"));
-}
-
 void TWebBrowser::ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &info)
 {
     const auto status = info.status();
-    log_->LoadingChanged(page, info, &page == page_);
+    path_->LoadingChanged(page, info, &page == page_);
     page.loadInProgress = status == QWebEngineLoadingInfo::LoadStartedStatus;
-    if (!page.loadInProgress && page.navigation)
-        page.navigation->finished = true;
     if (&page != page_) {
         // A kept window's navigation, which the window shown started.
         windows_->RestIfKept(page);

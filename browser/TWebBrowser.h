@@ -7,6 +7,7 @@
 #include "PaneWindows.h"
 #include "RequestDecision.h"
 #include "RequestLog.h"
+#include "RequestPath.h"
 #include "TopLevelNavigation.h"
 #include "WebBrowserInterface.h"
 
@@ -101,8 +102,8 @@ public:
     void StartAfresh();
     // The network the handset is on, for every request from the next one
     // on: it decides whether the block's X-XID goes out (RequestDecision).
-    void SetNetwork(Network network) { network_ = network; }
-    Network CurrentNetwork() const { return network_; }
+    void SetNetwork(Network network) { path_->SetNetwork(network); }
+    Network CurrentNetwork() const { return path_->CurrentNetwork(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -137,17 +138,9 @@ private:
                     Variant &Headers);
     HRESULT StepHistory(QWebEnginePage::WebAction step, bool possible, const QString &whyNot);
     void StartNavigation(const QUrl &target, const WideString &headers, const QByteArray &postData);
-    std::optional<WideString> AnnounceTopLevel(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type);
-    bool IsServerRedirectHop(EnginePage &page, QWebEnginePage::NavigationType type) const;
-    bool FollowRedirectHop(EnginePage &page, const QUrl &url);
-    void TakeHopAskedAgain(EnginePage &page, const QUrl &url);
-    void AwaitTopLevelRequest(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type,
-                              const WideString &headers, RequestKind kind);
+    std::optional<AnnouncedBlock> AnnounceTopLevel(EnginePage &page, const QUrl &url,
+                                                   QWebEnginePage::NavigationType type);
     bool TypedByGo(const EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type) const;
-    void TreatRequest(EnginePage &page, QWebEngineUrlRequestInfo &info);
-    bool SaveLink(EnginePage &page, const QUrl &link);
-    static void AddBlock(const std::vector<HeaderField> &block, RequestTreatment treatment,
-                         QWebEngineUrlRequestInfo &info);
     void ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &info);
     void ReportAddressChange(const QUrl &url);
     void RaiseNavigateComplete(const QUrl &url);
@@ -168,12 +161,13 @@ private:
     class StoppedPage *stoppedPage_ = nullptr;
     class ProfileRequestInterceptor *interceptor_ = nullptr;
     RequestLog *log_ = nullptr;
+    RequestPath *path_ = nullptr; // every top-level request's way out, and its record
     // Why the navigation announced last was given no block, as its handler said.
     struct NoBlockNote {
         Identity reason = Identity::NoBlockGiven;
         QString message;
     };
-    NoBlockNote noBlock_;
+    std::optional<NoBlockNote> noBlock_;
 
     bool engineStartQueued_ = false;
     bool pageInView_ = false;
@@ -190,15 +184,6 @@ private:
     };
     std::optional<TypedNavigation> typedNavigation_;
     WideString errorDescription_;
-    Network network_ = Network::Carrier;
-    // A redirect hop asked for again as a navigation of its own, until that
-    // navigation is announced: the count goes on with it.
-    struct HopAskedAgain {
-        QPointer<EnginePage> page;
-        QUrl url;
-        int count = 0;
-    };
-    std::optional<HopAskedAgain> hopAskedAgain_;
 };
 
 } // namespace quorlane

@@ -7,26 +7,40 @@
 
 #include <QUrl>
 
+#include <optional>
 #include <vector>
 
 namespace quorlane {
 
-// A page's top-level navigation under way: the block its announcement gave,
-// and the request the engine is due to make for it next.
-struct TopLevelNavigation {
+// What an announcement gave a top-level navigation: its block, or why none.
+struct AnnouncedBlock {
     std::vector<HeaderField> block;
-    QUrl awaitedUrl;                    // empty once asked, until a redirect hop names the next
+    std::optional<Identity> noBlockBecause{}; // InvalidXid or NoBlockGiven
+    QString noBlockMessage{};
+};
+
+// A page's top-level navigation under way: the block its announcement gave,
+// the request the engine is due to make for it next, and the records of
+// the requests it made.
+struct TopLevelNavigation {
+    AnnouncedBlock given{};
+    RequestKind kind = RequestKind::Other; // what started it, for the record
+    QUrl awaitedUrl{};                  // empty once asked, until a redirect hop names the next
     bool startedByPageRedirect = false; // its requests say so in their navigation type
     bool requestSent = false;
     CommittedEntry shownWhenSent{}; // the page's last committed entry as the request went out
     bool finished = false;
-    // For the pane's record of its requests: what started it, and why its
-    // block is empty when the window gave none.
-    RequestKind kind = RequestKind::Other;
-    Identity noBlockBecause = Identity::NoBlockGiven;
-    QString noBlockMessage;
-    bool xidSent = false;   // its first request carried X-XID, and so do its hops
-    int hopsAskedAgain = 0; // server hops before it asked for again as navigations (see RequestDecision)
+    // The record of its first request, which names the navigation (that of
+    // the request it continues, for a hop asked for again), and of its last
+    // (first or hop), which the engine's later reports are about.
+    std::uint64_t id = 0;
+    std::uint64_t lastRequest = 0;
+    QUrl lastUrl{};
+    // What its chain's first request carried, which a server's hop carries too.
+    std::vector<HeaderField> sentHeaders{};
+    bool xidSent = false;
+    bool sentWithBody = false; // not a GET or HEAD: a 307 or 308 sends its body on
+    int hopsAskedAgain = 0;    // server hops of the navigation asked for again as navigations
 };
 
 } // namespace quorlane

@@ -111,7 +111,7 @@ public:
             const auto received = server.RequestsTo(path);
             const bool carried = std::any_of(received.begin(), received.end(),
                                              [](const test::RecordedRequest &r) { return r.Has("X-XID"); });
-            EXPECT_EQ(CarriesBlock(record), carried) << path;
+            EXPECT_EQ(CarriesXid(record), carried) << path;
             EXPECT_EQ(record.method.toStdString(), received.front().method) << path;
             if (CarriesBlock(record)) {
                 EXPECT_EQ(HeaderValue(record, "X-XID").toStdString(), received.front().Header("X-XID")) << path;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Why a request carries the block or not, as the record says it, follows the
-// decision's own facts and treatment, for every kind of request.
+// What the record says of a request's identity, in the JSON lines and the
+// view, is what went out with it.
 #include "browser/RequestRecord.h"
 
 #include <QJsonObject>
@@ -12,38 +12,43 @@ namespace {
 
 using Info = QWebEngineUrlRequestInfo;
 
-TEST(RequestRecordTest, TheIdentityFollowsTheDecisionAndThePage)
+// The JSON line's X-XID and language are what went out with the request,
+// whatever the reason says: a hop carries what its chain's first request did.
+TEST(RequestRecordTest, TheJsonNamesWhatWentOutAndWhoSetTheLanguage)
 {
     struct Case {
-        Info::ResourceType type;
-        bool speculative;
-        bool awaited;
-        RequestPage page;
-        Identity expected;
+        const char *what;
+        Identity identity;
+        std::vector<HeaderField> headers;
+        QJsonValue xid, language;
+        const char *languageBy;
     };
+    const HeaderField xid{"X-XID", "0123456789AB"}, language{"Accept-Language", "fr"}, revalidate{"Cache-Control", "max-age=0"};
     const Case cases[] = {
-        {Info::ResourceTypeMainFrame, false, true, RequestPage::Shown, Identity::Added},
-        {Info::ResourceTypeMainFrame, false, false, RequestPage::Shown, Identity::NotAwaited},
-        {Info::ResourceTypeMainFrame, false, false, RequestPage::OutOfSight, Identity::OutOfSight},
-        {Info::ResourceTypeMainFrame, false, false, RequestPage::None, Identity::NoPage},
-        {Info::ResourceTypeSubFrame, false, false, RequestPage::Shown, Identity::Frame},
-        {Info::ResourceTypeImage, false, false, RequestPage::Shown, Identity::SubResource},
-        {Info::ResourceTypeXhr, false, false, RequestPage::OutOfSight, Identity::SubResource},
-        {Info::ResourceTypePrefetch, false, false, RequestPage::None, Identity::RefusedSpeculative},
-        {Info::ResourceTypeMainFrame, true, true, RequestPage::Shown, Identity::RefusedSpeculative},
-        {Info::ResourceTypeServiceWorker, false, false, RequestPage::None, Identity::RefusedServiceWorker},
-        {Info::ResourceTypeNavigationPreloadMainFrame, false, false, RequestPage::Shown,
-         Identity::RefusedServiceWorker},
+        {"the block", Identity::Added, {xid, language, revalidate}, QStringLiteral("0123456789AB"), QStringLiteral("fr"),
+         "pane"},
+        {"withheld by the network", Identity::XidWithheldByNetwork, {language, revalidate}, QJsonValue(),
+         QStringLiteral("fr"), "pane"},
+        {"a form's hop that kept X-XID", Identity::XidCarriedByHop, {xid, language, revalidate},
+         QStringLiteral("0123456789AB"), QStringLiteral("fr"), "pane"},
+        {"a form's hop that went without", Identity::XidLeftOffByHop, {language, revalidate}, QJsonValue(),
+         QStringLiteral("fr"), "pane"},
+        {"an invalid XID: only the revalidation", Identity::InvalidXid, {revalidate}, QJsonValue(), QJsonValue(),
+         "engine"},
+        {"a frame", Identity::Frame, {}, QJsonValue(), QJsonValue(), "engine"},
+        {"refused", Identity::RefusedSpeculative, {}, QJsonValue(), QJsonValue(), "none"},
     };
     for (const Case &c : cases) {
-        const RequestFacts facts{.resourceType = c.type, .speculative = c.speculative, .awaited = c.awaited};
-        EXPECT_EQ(IdentityName(IdentityOf(facts, DecideRequest(facts), c.page)), IdentityName(c.expected))
-            << ResourceTypeName(c.type).toStdString() << " awaited " << c.awaited;
+        RequestRecord record;
+        record.id = 3;
+        record.resourceType = Info::ResourceTypeMainFrame;
+        record.identity = c.identity;
+        record.headersAdded = c.headers;
+        const QJsonObject json = RecordJson(record, QStringLiteral("request"));
+        EXPECT_EQ(json[u"xid"], c.xid) << c.what;
+        EXPECT_EQ(json[u"acceptLanguage"], c.language) << c.what;
+        EXPECT_EQ(json[u"acceptLanguageBy"].toString().toStdString(), c.languageBy) << c.what;
     }
-    // A navigation its handler cancelled as it was announced.
-    EXPECT_EQ(IdentityOf({.resourceType = Info::ResourceTypeMainFrame, .awaited = true}, RequestTreatment::Refuse,
-                         RequestPage::Shown),
-              Identity::RefusedCancelled);
 }
 
 // The JSON line names the identity only where it went out, and why not elsewhere.
@@ -67,6 +72,7 @@ TEST(RequestRecordTest, TheJsonCarriesTheIdentityOrWhyNone)
 
     RequestRecord invalid = added;
     invalid.identity = Identity::InvalidXid;
+    invalid.headersAdded = {{"Cache-Control", "max-age=0"}}; // no block went
     invalid.message = QStringLiteral("XID must be a 12 hexadecimal character string!");
     const QJsonObject withheld = RecordJson(invalid, QStringLiteral("request"));
     EXPECT_TRUE(withheld[u"xid"].isNull());

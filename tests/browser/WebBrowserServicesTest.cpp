@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -316,23 +315,7 @@ TEST_F(DownloadTest, ALinkSavedFromThePanesMenuCarriesTheBlock)
 {
     const QString target = OpenPageLinkingToAReport("", "<img src='/pixel.png'>");
     ASSERT_FALSE(HasFailure());
-    QWidget *pane = browser->View()->focusProxy() ? browser->View()->focusProxy() : browser->View();
-    QAction *saveLink = browser->Page()->action(QWebEnginePage::DownloadLinkToDisk);
-    QMenu *menu = nullptr;
-    // The engine drops a press that comes before the page's first frame.
-    ASSERT_TRUE(WaitUntil([&] {
-        QTest::mouseClick(pane, Qt::RightButton, Qt::NoModifier, QPoint(40, 30));
-        return WaitUntil([&] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                if (auto *shown = qobject_cast<QMenu *>(window); shown && shown->isVisible()
-                                                                && shown->actions().contains(saveLink))
-                    menu = shown;
-            }
-            return menu != nullptr;
-        }, 1000);
-    }));
-    saveLink->trigger();
-    menu->close();
+    ASSERT_TRUE(test::SaveLinkFromPanesMenu(*browser, QPoint(40, 30)));
 
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(target); }));
     ExpectOneRequestWithBlock("/report");

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EngineHarness.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -36,6 +39,32 @@ void ClickElement(TWebBrowser &browser, const QString &elementId)
     const QPoint point(static_cast<int>(box[0].toDouble()), static_cast<int>(box[1].toDouble()));
     QWidget *target = browser.View()->focusProxy() ? browser.View()->focusProxy() : browser.View();
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+bool SaveLinkFromPanesMenu(TWebBrowser &browser, QPoint point)
+{
+    QWidget *pane = browser.View()->focusProxy() ? browser.View()->focusProxy() : browser.View();
+    QAction *saveLink = browser.Page()->action(QWebEnginePage::DownloadLinkToDisk);
+    QMenu *menu = nullptr;
+    // The engine drops a press that comes before the page's first frame.
+    const bool shown = WaitUntil([&] {
+        QTest::mouseClick(pane, Qt::RightButton, Qt::NoModifier, point);
+        return WaitUntil(
+            [&] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    if (auto *open = qobject_cast<QMenu *>(window);
+                        open && open->isVisible() && open->actions().contains(saveLink))
+                        menu = open;
+                }
+                return menu != nullptr;
+            },
+            1000);
+    });
+    if (!shown)
+        return false;
+    saveLink->trigger();
+    menu->close();
+    return true;
 }
 
 std::size_t CountWithHeader(const std::vector<RecordedRequest> &requests, const std::string &header)

@@ -4,6 +4,7 @@
 #include "browser/TWebBrowser.h"
 #include "support/TestHttpServer.h"
 
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 
@@ -19,6 +20,10 @@ QVariant RunScript(TWebBrowser &browser, const QString &script);
 
 // Clicks an element of the page with a real mouse click, as a person would.
 void ClickElement(TWebBrowser &browser, const QString &elementId);
+
+// Opens the pane's menu on the link at `point` with a real right click and
+// chooses Save link, as a person would; false when the menu never came.
+bool SaveLinkFromPanesMenu(TWebBrowser &browser, QPoint point);
 
 // Requests to a path that carry the given header.
 std::size_t CountWithHeader(const std::vector<RecordedRequest> &requests, const std::string &header);
