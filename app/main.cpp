@@ -4,6 +4,7 @@
 #include "EndOnSignals.h"
 #include "RequestLogFile.h"
 #include "ShutdownDeadline.h"
+#include "StandardDescriptors.h"
 #include "StartOptions.h"
 #include "Startup.h"
 #include "ToolkitMessages.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,9 @@
 #endif
 
 namespace {
+
+constexpr std::chrono::milliseconds kShutdownLimit{1500};
+constexpr std::chrono::milliseconds kLogFinishLimit{1000};
 
 // Conditions under which the engine or Qt would fail with a cryptic message
 // or none: say plainly what is wrong instead.
@@ -99,16 +104,16 @@ int main(int argc, char *argv[])
         break;
     }
     const quorlane::StartOptions &options = commandLine.options;
-    // Where the requests go is checked before anything starts, as every other argument is.
-    std::unique_ptr<quorlane::RequestLogFile> requestLog;
+    // Where the requests go is checked before anything starts, as every
+    // other argument is; the file is made or emptied only once the window is
+    // there, so that a start refused on the way leaves it as it was.
     if (options.logFile) {
-        auto opened = quorlane::RequestLogFile::Open(*options.logFile, [](const QString &line) { PrintLine(stderr, line); });
-        if (const QString *refusal = std::get_if<QString>(&opened)) {
-            PrintLine(stderr, *refusal);
+        if (const QString refusal = quorlane::RequestLogFile::Refusal(*options.logFile); !refusal.isEmpty()) {
+            PrintLine(stderr, refusal);
             return quorlane::kExitBadArguments;
         }
-        requestLog = std::move(std::get<std::unique_ptr<quorlane::RequestLogFile>>(opened));
     }
+    quorlane::FillClosedStandardDescriptors();
 
     if (!CanStart())
         return 1;
@@ -162,8 +167,12 @@ int main(int argc, char *argv[])
     quorlane::ApplicationMade();
     QCoreApplication::setApplicationName(QStringLiteral("quorlane-simulator"));
     // The window is closed: the process ends with code 0 within two seconds.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&shaderCache, &exitCode] {
-        quorlane::EndProcessWithin(std::chrono::milliseconds(1500), exitCode);
+    // The log writes what is still queued for a reader for a second at most,
+    // leaving the rest of the time to the shut-down.
+    auto logDeadline = std::chrono::steady_clock::now() + kLogFinishLimit;
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&shaderCache, &exitCode, &logDeadline] {
+        quorlane::EndProcessWithin(kShutdownLimit, exitCode);
+        logDeadline = std::chrono::steady_clock::now() + kLogFinishLimit;
         shaderCache.Remove();
     });
 
@@ -186,18 +195,25 @@ int main(int argc, char *argv[])
     quorlane::SystemClock clock;
     quorlane::DesktopLinks desktopLinks(errors, userEnvironment);
 
-    return quorlane::RunApplication(
+    std::unique_ptr<quorlane::RequestLogFile> requestLog;
+    const int ended = quorlane::RunApplication(
         com, autoComplete,
         [&] {
             auto window = std::make_unique<quorlane::TFormMain>(errors, clock, autoComplete);
             window->WebBrowser->Dialogs().links = &desktopLinks;
-            if (requestLog)
+            if (options.logFile) {
+                requestLog = std::make_unique<quorlane::RequestLogFile>(
+                    *options.logFile, [](const QString &line) { PrintLine(stderr, line); });
                 QObject::connect(&window->WebBrowser->Log(), &quorlane::RequestLog::Published, requestLog.get(),
                                  &quorlane::RequestLogFile::Write);
+            }
             quorlane::ApplyStartOptions(*window, options, [](const QString &line) {
                 PrintLine(stderr, QStringLiteral("quorlane-simulator: ") + line);
             });
             return window;
         },
         quorlane::ShowStartupFailure);
+    if (requestLog)
+        requestLog->FinishBy(logDeadline);
+    return ended;
 }
