@@ -21,6 +21,7 @@
 #include "ui/UrlAutoComplete.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <chrono>
 #include <csignal>
@@ -158,6 +159,16 @@ int main(int argc, char *argv[])
             },
     });
     quorlane::PrepareProcessForApplication();
+    // --log, made once the window is there. What is still queued for its
+    // reader is written last, once the application is gone, until a second
+    // after quitting at most: a reader that does not read never holds up the
+    // shut-down, which ends the process half a second later.
+    auto logDeadline = std::chrono::steady_clock::now() + kLogFinishLimit;
+    std::unique_ptr<quorlane::RequestLogFile> requestLog;
+    const auto finishLog = qScopeGuard([&requestLog, &logDeadline] {
+        if (requestLog)
+            requestLog->FinishBy(logDeadline);
+    });
     // Qt and its engine read switches of their own from the arguments the
     // application object is given: it is given none, so that nothing on the
     // command line but the program's own options reaches them.
@@ -167,9 +178,6 @@ int main(int argc, char *argv[])
     quorlane::ApplicationMade();
     QCoreApplication::setApplicationName(QStringLiteral("quorlane-simulator"));
     // The window is closed: the process ends with code 0 within two seconds.
-    // The log writes what is still queued for a reader for a second at most,
-    // leaving the rest of the time to the shut-down.
-    auto logDeadline = std::chrono::steady_clock::now() + kLogFinishLimit;
     QObject::connect(&application, &QCoreApplication::aboutToQuit, [&shaderCache, &exitCode, &logDeadline] {
         quorlane::EndProcessWithin(kShutdownLimit, exitCode);
         logDeadline = std::chrono::steady_clock::now() + kLogFinishLimit;
@@ -195,8 +203,7 @@ int main(int argc, char *argv[])
     quorlane::SystemClock clock;
     quorlane::DesktopLinks desktopLinks(errors, userEnvironment);
 
-    std::unique_ptr<quorlane::RequestLogFile> requestLog;
-    const int ended = quorlane::RunApplication(
+    return quorlane::RunApplication(
         com, autoComplete,
         [&] {
             auto window = std::make_unique<quorlane::TFormMain>(errors, clock, autoComplete);
@@ -213,7 +220,4 @@ int main(int argc, char *argv[])
             return window;
         },
         quorlane::ShowStartupFailure);
-    if (requestLog)
-        requestLog->FinishBy(logDeadline);
-    return ended;
 }

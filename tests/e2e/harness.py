@@ -397,8 +397,9 @@ class Session:
                 pass
 
     def _read_stdout(self):
-        for chunk in iter(lambda: self.app.stdout.read1(65536), b""):
-            self.stdout_read.extend(chunk)
+        with self.app.stdout:
+            for chunk in iter(lambda: self.app.stdout.read1(65536), b""):
+                self.stdout_read.extend(chunk)
         self.stdout_ended.set()
 
     def _spawn(self, argv):

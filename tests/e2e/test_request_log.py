@@ -124,11 +124,8 @@ class StartTest(unittest.TestCase):
     def test_a_refused_start_leaves_the_log_file_as_it_was_and_makes_none(self):
         folder = tempfile.mkdtemp(prefix="quorlane-log-")
         self.addCleanup(shutil.rmtree, folder, True)
-        earlier = os.path.join(folder, "earlier.jsonl")
+        earlier, new = os.path.join(folder, "earlier.jsonl"), os.path.join(folder, "new.jsonl")
         kept = b'{"event":"request","id":1}\n'
-        with open(earlier, "wb") as file:
-            file.write(kept)
-        new = os.path.join(folder, "new.jsonl")
         with socket.socket() as taken:
             taken.bind(("127.0.0.1", 0))
             taken.listen(1)
@@ -144,6 +141,11 @@ class StartTest(unittest.TestCase):
             for name, args, env_changes, expected in cases:
                 for path in (earlier, new):
                     with self.subTest(name, path=os.path.basename(path)):
+                        # What the last case left, whatever it was, is not this one's.
+                        if os.path.exists(new):
+                            os.remove(new)
+                        with open(earlier, "wb") as file:
+                            file.write(kept)
                         code, err = run_to_the_end(["--log", path] + args, env_changes)
                         self.assertEqual(code, expected, err)
                         self.assertEqual(sorted(os.listdir(folder)), ["earlier.jsonl"])
@@ -162,6 +164,13 @@ exec '{folder}/bin/xdg-open-recording' "$@"
 """
 
 
+def end_lingering(pid_file):
+    """Ends what the talking handler left running: nothing of it outlives its test."""
+    if os.path.exists(pid_file):
+        with open(pid_file) as pid:
+            os.kill(int(pid.read()), signal.SIGKILL)
+
+
 class TalkingLinkHandlerTest(SimulatorTestCase):
     """--log - with a link handler that prints on its standard output."""
 
@@ -175,7 +184,7 @@ class TalkingLinkHandlerTest(SimulatorTestCase):
             script.write(TALKING_XDG_OPEN.format(folder=folder))
         os.chmod(self.session.link_handler, 0o755)
         lingering = os.path.join(folder, "lingering")
-        self.addCleanup(lambda: os.path.exists(lingering) and os.kill(int(open(lingering).read()), signal.SIGKILL))
+        self.addCleanup(end_lingering, lingering)
 
         self.server.page("/mail", '<html><body style="margin:0"><a href="mailto:ann@example.com" style="%s">mail</a>'
                                   '</body></html>' % LINK_STYLE)
