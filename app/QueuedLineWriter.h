@@ -48,7 +48,8 @@ public:
     using Failure = std::function<void(int error)>;
 
     QueuedLineWriter(Destination destination, std::size_t capacity, DroppedLine droppedLine, Failure failed);
-    // Finishes at once if Finish was not called: what is still queued is lost.
+    // Without FinishBy before, finishes by now: what is still queued is
+    // written only as far as the writer gets before the process ends.
     ~QueuedLineWriter();
     QueuedLineWriter(const QueuedLineWriter &) = delete;
     QueuedLineWriter &operator=(const QueuedLineWriter &) = delete;
