@@ -4,6 +4,7 @@
 #include "EndOnSignals.h"
 #include "RequestLogFile.h"
 #include "ShutdownDeadline.h"
+#include "StandardDescriptors.h"
 #include "StartOptions.h"
 #include "Startup.h"
 #include "ToolkitMessages.h"
@@ -20,7 +21,9 @@
 #include "ui/UrlAutoComplete.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,9 @@
 #endif
 
 namespace {
+
+constexpr std::chrono::milliseconds kShutdownLimit{1500};
+constexpr std::chrono::milliseconds kLogFinishLimit{1000};
 
 // Conditions under which the engine or Qt would fail with a cryptic message
 // or none: say plainly what is wrong instead.
@@ -99,16 +105,16 @@ int main(int argc, char *argv[])
         break;
     }
     const quorlane::StartOptions &options = commandLine.options;
-    // Where the requests go is checked before anything starts, as every other argument is.
-    std::unique_ptr<quorlane::RequestLogFile> requestLog;
+    // Where the requests go is checked before anything starts, as every
+    // other argument is; the file is made or emptied only once the window is
+    // there, so that a start refused on the way leaves it as it was.
     if (options.logFile) {
-        auto opened = quorlane::RequestLogFile::Open(*options.logFile, [](const QString &line) { PrintLine(stderr, line); });
-        if (const QString *refusal = std::get_if<QString>(&opened)) {
-            PrintLine(stderr, *refusal);
+        if (const QString refusal = quorlane::RequestLogFile::Refusal(*options.logFile); !refusal.isEmpty()) {
+            PrintLine(stderr, refusal);
             return quorlane::kExitBadArguments;
         }
-        requestLog = std::move(std::get<std::unique_ptr<quorlane::RequestLogFile>>(opened));
     }
+    quorlane::FillClosedStandardDescriptors();
 
     if (!CanStart())
         return 1;
@@ -153,6 +159,16 @@ int main(int argc, char *argv[])
             },
     });
     quorlane::PrepareProcessForApplication();
+    // --log, made once the window is there. What is still queued for its
+    // reader is written last, once the application is gone, until a second
+    // after quitting at most: a reader that does not read never holds up the
+    // shut-down, which ends the process half a second later.
+    auto logDeadline = std::chrono::steady_clock::now() + kLogFinishLimit;
+    std::unique_ptr<quorlane::RequestLogFile> requestLog;
+    const auto finishLog = qScopeGuard([&requestLog, &logDeadline] {
+        if (requestLog)
+            requestLog->FinishBy(logDeadline);
+    });
     // Qt and its engine read switches of their own from the arguments the
     // application object is given: it is given none, so that nothing on the
     // command line but the program's own options reaches them.
@@ -162,8 +178,9 @@ int main(int argc, char *argv[])
     quorlane::ApplicationMade();
     QCoreApplication::setApplicationName(QStringLiteral("quorlane-simulator"));
     // The window is closed: the process ends with code 0 within two seconds.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&shaderCache, &exitCode] {
-        quorlane::EndProcessWithin(std::chrono::milliseconds(1500), exitCode);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&shaderCache, &exitCode, &logDeadline] {
+        quorlane::EndProcessWithin(kShutdownLimit, exitCode);
+        logDeadline = std::chrono::steady_clock::now() + kLogFinishLimit;
         shaderCache.Remove();
     });
 
@@ -191,9 +208,12 @@ int main(int argc, char *argv[])
         [&] {
             auto window = std::make_unique<quorlane::TFormMain>(errors, clock, autoComplete);
             window->WebBrowser->Dialogs().links = &desktopLinks;
-            if (requestLog)
+            if (options.logFile) {
+                requestLog = std::make_unique<quorlane::RequestLogFile>(
+                    *options.logFile, [](const QString &line) { PrintLine(stderr, line); });
                 QObject::connect(&window->WebBrowser->Log(), &quorlane::RequestLog::Published, requestLog.get(),
                                  &quorlane::RequestLogFile::Write);
+            }
             quorlane::ApplyStartOptions(*window, options, [](const QString &line) {
                 PrintLine(stderr, QStringLiteral("quorlane-simulator: ") + line);
             });

@@ -119,8 +119,11 @@ QString DesktopLinks::HandlerName(const QString &scheme) const
     return entry.isEmpty() ? opener_ : tr("%1 (through %2)").arg(entry, opener_);
 }
 
-// The handler runs on its own; what it says goes to the program's output.
-// It may keep running after the program (a mail program it starts does).
+// The handler runs on its own; what it says goes to the program's standard
+// error, never to its standard output, which may be a stream for scripts
+// (--log -): a line of the handler's would break it, and a handler that
+// keeps running after the program (a mail program it starts does) would
+// keep it open, so that its reader never sees it end.
 void DesktopLinks::Start(const QUrl &url)
 {
     auto *handler = new QProcess(this);
@@ -131,6 +134,7 @@ void DesktopLinks::Start(const QUrl &url)
         // A session of its own: signals for the program's terminal and
         // process group (Ctrl+C, a closed terminal) are not the handler's.
         ::setsid();
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
         KeepOnlyStandardFilesOnExec();
         // The program ignores broken pipes; what it starts gets the default.
         std::signal(SIGPIPE, SIG_DFL);

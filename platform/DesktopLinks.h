@@ -30,7 +30,8 @@ class MessageBoxLinkQuestion;
 // environment the program itself was started with: the user's HOME, XDG
 // folders and TMPDIR, not the engine's private ones, and nothing the program
 // set for itself. It inherits no open file of the program's (a download
-// being written, the engine's sockets). Only the address goes: nothing of the
+// being written, the engine's sockets). What it prints goes to the program's
+// standard error, standard output included. Only the address goes: nothing of the
 // pane (its subscriber id, its headers). Schemes that name local programs,
 // shares or files on other systems (RefusedSchemes) are refused with a
 // message, as Chromium's own browser refuses them. Where the desktop has no

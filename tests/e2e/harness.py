@@ -318,7 +318,7 @@ class Session:
     folder of its own and a recording xdg-open on PATH."""
 
     def __init__(self, first_input=None, temp=None, add_to_home=None, args=(), screen="1024x768", dpi=None,
-                 extra_env=None, output_to_pipe=False, command=None):
+                 extra_env=None, output_to_pipe=False, command=None, stdout_apart=False):
         """first_input(session, window), if given, runs the moment the window
         is on screen, before anything else is waited for. temp, if given, is
         the temp folder (TMPDIR) the program gets, else one of its own.
@@ -329,7 +329,9 @@ class Session:
         pipe, whose reading end is output_pipe (read by output_reader) instead
         of the log. command, if given, is started instead of the program: a
         script that starts it (and ends it) itself, in the same environment;
-        nothing of the window is waited for."""
+        nothing of the window is waited for. With stdout_apart, its standard
+        output goes into a pipe of its own, read into stdout_read until its
+        last writer is gone (then stdout_ended is set); its errors go to the log."""
         self.base = tempfile.mkdtemp(prefix="quorlane-e2e-")
         self.home = os.path.join(self.base, "home")
         prepare_home(self.home)
@@ -365,8 +367,12 @@ class Session:
         output = self.log
         if output_to_pipe:
             self.output_pipe, output = os.pipe()
-        self.app = subprocess.Popen(command or [SIMULATOR] + list(args), env=app_env, stdout=output,
-                                    stderr=subprocess.STDOUT)
+        self.stdout_read, self.stdout_ended = bytearray(), threading.Event()
+        self.app = subprocess.Popen(command or [SIMULATOR] + list(args), env=app_env,
+                                    stdout=subprocess.PIPE if stdout_apart else output,
+                                    stderr=output if stdout_apart else subprocess.STDOUT)
+        if stdout_apart:
+            threading.Thread(target=self._read_stdout, daemon=True).start()
         if output_to_pipe:
             os.close(output)
             self.output_reader = threading.Thread(target=self._drain_output, daemon=True)
@@ -389,6 +395,12 @@ class Session:
         with contextlib.suppress(OSError):
             while os.read(self.output_pipe, 65536):
                 pass
+
+    def _read_stdout(self):
+        with self.app.stdout:
+            for chunk in iter(lambda: self.app.stdout.read1(65536), b""):
+                self.stdout_read.extend(chunk)
+        self.stdout_ended.set()
 
     def _spawn(self, argv):
         self.processes.append(subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL,

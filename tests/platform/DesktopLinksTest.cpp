@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <utility>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -184,6 +187,41 @@ TEST_F(DesktopLinksTest, TheHandlerInheritsNoFileTheProgramHoldsOpen)
     ::close(fd);
     const QString files = Written("files");
     EXPECT_FALSE(files.contains(QStringLiteral("download.part"))) << files.toStdString();
+}
+
+// The program's standard output may be a stream for scripts (--log -): what
+// the handler prints goes to its standard error instead.
+TEST_F(DesktopLinksTest, WhatTheHandlerPrintsGoesToTheProgramsStandardError)
+{
+    const QString path = folder.filePath(QStringLiteral("talking-opener"));
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho 'said on standard output'\necho 'said on standard error' >&2\n"
+                                "printf '%s\\n' \"$@\" > '%1/arguments.new'\nmv '%1/arguments.new' '%1/arguments'\n")
+                     .arg(folder.path())
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    DesktopLinks links(errors, UserEnvironment(), path);
+    // The program's standard output and error, each a file of its own for the while.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int ownOutput = ::dup(STDOUT_FILENO);
+    const int ownError = ::dup(STDERR_FILENO);
+    for (const auto &[fd, name] : {std::pair{STDOUT_FILENO, "output"}, std::pair{STDERR_FILENO, "error"}}) {
+        const int file = ::open(QFile::encodeName(folder.filePath(QString::fromLatin1(name))).constData(),
+                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(file, fd);
+        ::close(file);
+    }
+    OpenAsTheEngine(links, QStringLiteral("tel:+15550100"));
+    ::dup2(ownOutput, STDOUT_FILENO);
+    ::dup2(ownError, STDERR_FILENO);
+    ::close(ownOutput);
+    ::close(ownError);
+    EXPECT_FALSE(Written("output").contains(u"said")) << Written("output").toStdString();
+    EXPECT_TRUE(Written("error").contains(u"said on standard output\n")) << Written("error").toStdString();
+    EXPECT_TRUE(Written("error").contains(u"said on standard error\n")) << Written("error").toStdString();
 }
 
 TEST_F(DesktopLinksTest, SchemesThatNameLocalProgramsOrFilesAreRefusedWithAMessage)
