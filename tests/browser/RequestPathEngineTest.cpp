@@ -295,6 +295,24 @@ const PathCase kCases[] = {
          EXPECT_EQ(HeaderValue(shown.madeBy, "X-XID"), HeaderValue(etag[0], "X-XID"));
          EXPECT_EQ(t.server.RequestsTo("/etag").back().Header("If-None-Match"), "\"v1\"");
      }},
+    {"a new subscriber",
+     [](RequestPathTest &t) {
+         t.server.Page("/page", "<html><body>page</body></html>");
+         t.Open(Side::Http, "/page");
+         t.host.xid = kOtherXid;
+         t.completed.clear();
+         t.browser->StartAfresh();
+         ASSERT_TRUE(t.Loaded("/page"));
+     },
+     {{Side::Http, "/page", "GET", RequestKind::Typed}, {Side::Http, "/page", "GET", RequestKind::NewSubscriber}},
+     [](RequestPathTest &t) {
+         const auto page = t.recorded->To(t.server.Url("/page"));
+         ASSERT_EQ(page.size(), 2u);
+         EXPECT_NE(page[1].page, page[0].page); // a window of the new profile
+         if (CarriesXid(page[1])) {
+             EXPECT_EQ(HeaderValue(page[1], "X-XID").toStdString(), kOtherXid);
+         }
+     }},
     {"an https redirect to tel:",
      [](RequestPathTest &t) {
          t.secure.Page("/start", test::PageWithLink("/call"));
