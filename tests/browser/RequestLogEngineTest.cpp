@@ -48,6 +48,7 @@ public:
     using EngineFixture::Go;
     using EngineFixture::host;
     using EngineFixture::Loaded;
+    using EngineFixture::save;
     using EngineFixture::server;
 
     void SetUp() override
@@ -202,6 +203,16 @@ const LogCase kCases[] = {
          ASSERT_TRUE(t.Loaded("/next"));
      },
      {{"/next", "GET", Identity::InvalidXid, RequestKind::Link}}},
+    {"saved link with an invalid XID",
+     {{"/start", test::PageWithLink("/next")}, {"/next", "<html><body>next</body></html>"}},
+     [](RequestLogEngineTest &t) {
+         t.Go("/start");
+         ASSERT_TRUE(t.Loaded("/start"));
+         t.host.xid = "ABC         ";
+         ASSERT_TRUE(test::SaveLinkFromPanesMenu(*t.browser, QPoint(40, 30)));
+         ASSERT_TRUE(WaitUntil([&] { return !t.save.proposed.empty(); }));
+     },
+     {{"/next", "GET", Identity::InvalidXid, RequestKind::SavedLink}}},
     {"back",
      {{"/start", test::PageWithLink("/next")}, {"/next", "<html><body>next</body></html>"}},
      [](RequestLogEngineTest &t) {
