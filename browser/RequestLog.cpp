@@ -15,7 +15,7 @@ namespace {
 // As many top-level requests as may await a report at once: far more than
 // the pane's windows make, few enough that a page that never ends its
 // requests cannot grow the record.
-constexpr qsizetype kMostOpen = 256;
+constexpr std::size_t kMostOpen = 256;
 constexpr qsizetype kMostFreshAnswers = 256;
 
 bool SameDocument(const QUrl &a, const QUrl &b)
@@ -147,15 +147,15 @@ std::uint64_t RequestLog::Record(const QWebEngineUrlRequestInfo &info, const Req
     if (IsTopLevel(record) && decision.treatment != RequestTreatment::Refuse) {
         if (open_.size() >= kMostOpen)
             open_.erase(open_.begin());
-        open_.insert(record.id, record);
+        open_.emplace(record.id, record);
     }
     return record.id;
 }
 
 std::optional<RequestRecord> RequestLog::Open(std::uint64_t id) const
 {
-    const auto found = open_.constFind(id);
-    return found == open_.cend() ? std::nullopt : std::optional<RequestRecord>(*found);
+    const auto found = open_.find(id);
+    return found == open_.end() ? std::nullopt : std::optional<RequestRecord>(found->second);
 }
 
 // A change to a record still open: handed on with its request's own event
@@ -163,9 +163,9 @@ std::optional<RequestRecord> RequestLog::Open(std::uint64_t id) const
 void RequestLog::Update(std::uint64_t id, const std::function<bool(RequestRecord &)> &change)
 {
     const auto found = open_.find(id);
-    if (found == open_.end() || !change(*found))
+    if (found == open_.end() || !change(found->second))
         return;
-    const RequestRecord record = *found;
+    const RequestRecord record = found->second;
     if (IsFinal(record.outcome))
         open_.erase(found);
     for (RequestEvent &event : batch_) {

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -138,8 +139,9 @@ private:
     std::uint64_t lastId_ = 0;
     std::uint64_t lastPage_ = 0;
     QHash<const QObject *, PageState> pages_;
-    // Top-level records the engine may still report on, by id; bounded.
-    QHash<std::uint64_t, RequestRecord> open_;
+    // Top-level records the engine may still report on, by id, oldest
+    // first; bounded.
+    std::map<std::uint64_t, RequestRecord> open_;
     // By address: the last request whose answer came from the server
     // itself, which made the copy the engine's cache holds. Bounded.
     QCache<QUrl, RequestRecord> freshAnswers_;
