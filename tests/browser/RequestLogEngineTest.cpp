@@ -3,6 +3,7 @@
 // request goes out, the record's method, address and identity are what the
 // loopback server received, and a withheld block names the reason expected.
 #include "EngineFixture.h"
+#include "RecordedRequests.h"
 
 #include "browser/NoBlockNote.h"
 #include "browser/RequestHar.h"
@@ -64,45 +65,18 @@ public:
                 });
             });
         };
-        QObject::connect(&browser->Log(), &RequestLog::Published, [this](const std::vector<RequestEvent> &batch) {
-            for (const RequestEvent &event : batch) {
-                if (event.type == RequestEvent::Type::Request)
-                    records.push_back(event.record);
-                else
-                    updates.push_back(event.record);
-            }
-        });
-        QObject::connect(&browser->Log(), &RequestLog::OnScreen,
-                         [this](const PageOnScreen &page) { onScreen.push_back(page); });
+        recorded.emplace(browser->Log());
     }
 
-    std::vector<RequestRecord> RecordsTo(const std::string &path) const
-    {
-        std::vector<RequestRecord> found;
-        for (const RequestRecord &record : records) {
-            if (record.url.toString().toStdString() == server.Url(path))
-                found.push_back(record);
-        }
-        return found;
-    }
-
-    // The last that the engine reported of a request, or the request as it went out.
-    RequestRecord Latest(const RequestRecord &record) const
-    {
-        RequestRecord latest = record;
-        for (const RequestRecord &update : updates) {
-            if (update.id == record.id)
-                latest = update;
-        }
-        return latest;
-    }
+    std::vector<RequestRecord> RecordsTo(const std::string &path) const { return recorded->To(server.Url(path)); }
+    RequestRecord Latest(const RequestRecord &record) const { return recorded->Latest(record); }
 
     bool Recorded(const std::string &path) const { return !RecordsTo(path).empty(); }
 
     // Every record of a request to the server agrees with what it received.
     void ExpectRecordsAgreeWithTheServer() const
     {
-        for (const RequestRecord &record : records) {
+        for (const RequestRecord &record : recorded->records) {
             if (record.url.host() != u"127.0.0.1" || record.url.port() != server.Port())
                 continue;
             const std::string path = record.url.path(QUrl::FullyEncoded).toStdString()
@@ -126,12 +100,10 @@ public:
     // Waits until the log says this path is on screen.
     bool OnScreenAt(const std::string &path)
     {
-        return WaitUntil([&] { return !onScreen.empty() && onScreen.back().url.toString().toStdString() == server.Url(path); });
+        return WaitUntil([&] { return !recorded->onScreen.empty() && recorded->onScreen.back().url.toString().toStdString() == server.Url(path); });
     }
 
-    std::vector<RequestRecord> records;
-    std::vector<RequestRecord> updates;
-    std::vector<PageOnScreen> onScreen;
+    std::optional<test::RecordedRequests> recorded;
 };
 
 void ClickLink(RequestLogEngineTest &t, const std::string &landing)
@@ -331,7 +303,7 @@ TEST_F(RequestLogEngineTest, TheHarOfTheRequestsHoldsTheHar12StructureAndTheXidW
     QTest::qWait(0);
 
     std::vector<RequestRecord> latest;
-    for (const RequestRecord &record : records)
+    for (const RequestRecord &record : recorded->records)
         latest.push_back(Latest(record));
     const QJsonDocument har = HarOf(latest, QDateTime::currentDateTimeUtc(), 3, QStringLiteral("1.0"));
     QTemporaryDir folder;
@@ -378,42 +350,42 @@ TEST_F(RequestLogEngineTest, ThePageOnScreenIsTheAnswerToItsRequestOrAKeptWindow
     ASSERT_TRUE(Loaded("/start"));
     ASSERT_TRUE(OnScreenAt("/start"));
     const RequestRecord start = RecordsTo("/start").at(0);
-    EXPECT_FALSE(onScreen.back().fromHistory);
-    EXPECT_EQ(onScreen.back().madeBy.id, start.id);
-    EXPECT_EQ(HeaderValue(onScreen.back().madeBy, "X-XID").toStdString(), kXid);
+    EXPECT_FALSE(recorded->onScreen.back().fromHistory);
+    EXPECT_EQ(recorded->onScreen.back().madeBy.id, start.id);
+    EXPECT_EQ(HeaderValue(recorded->onScreen.back().madeBy, "X-XID").toStdString(), kXid);
 
     host.xid = kOtherXid;
     test::ClickElement(*browser, "link");
     ASSERT_TRUE(Loaded("/opened"));
     ASSERT_TRUE(OnScreenAt("/opened"));
     const RequestRecord opened = RecordsTo("/opened").at(0);
-    EXPECT_FALSE(onScreen.back().fromHistory);
-    EXPECT_EQ(onScreen.back().madeBy.id, opened.id);
-    EXPECT_EQ(onScreen.back().madeBy.kind, RequestKind::NewWindow);
-    EXPECT_EQ(HeaderValue(onScreen.back().madeBy, "X-XID").toStdString(), kOtherXid);
-    EXPECT_NE(onScreen.back().page, onScreen.front().page);
+    EXPECT_FALSE(recorded->onScreen.back().fromHistory);
+    EXPECT_EQ(recorded->onScreen.back().madeBy.id, opened.id);
+    EXPECT_EQ(recorded->onScreen.back().madeBy.kind, RequestKind::NewWindow);
+    EXPECT_EQ(HeaderValue(recorded->onScreen.back().madeBy, "X-XID").toStdString(), kOtherXid);
+    EXPECT_NE(recorded->onScreen.back().page, recorded->onScreen.front().page);
 
     ASSERT_EQ(browser->GoBack(), kS_OK);
     ASSERT_TRUE(OnScreenAt("/start"));
-    EXPECT_TRUE(onScreen.back().fromHistory);
-    EXPECT_EQ(onScreen.back().madeBy.id, start.id);
-    EXPECT_EQ(onScreen.back().page, onScreen.front().page);
-    EXPECT_EQ(HeaderValue(onScreen.back().madeBy, "X-XID").toStdString(), kXid);
+    EXPECT_TRUE(recorded->onScreen.back().fromHistory);
+    EXPECT_EQ(recorded->onScreen.back().madeBy.id, start.id);
+    EXPECT_EQ(recorded->onScreen.back().page, recorded->onScreen.front().page);
+    EXPECT_EQ(HeaderValue(recorded->onScreen.back().madeBy, "X-XID").toStdString(), kXid);
     // Nothing went out for it: the server saw /start once, the record too.
     EXPECT_EQ(server.RequestsTo("/start").size(), 1u);
     EXPECT_EQ(RecordsTo("/start").size(), 1u);
 
     // Forward to the window Back left, which was let go of: its page is
     // asked for again, with the XID of now, and is the answer to that.
-    const std::size_t shownBefore = onScreen.size();
+    const std::size_t shownBefore = recorded->onScreen.size();
     ASSERT_EQ(browser->GoForward(), kS_OK);
     ASSERT_TRUE(OnScreenAt("/opened"));
     ASSERT_EQ(RecordsTo("/opened").size(), 2u);
     EXPECT_EQ(server.RequestsTo("/opened").size(), 2u);
-    for (std::size_t i = shownBefore; i < onScreen.size(); ++i)
-        EXPECT_FALSE(onScreen[i].fromHistory) << onScreen[i].url.toString().toStdString();
-    EXPECT_EQ(onScreen.back().madeBy.id, RecordsTo("/opened").at(1).id);
-    EXPECT_EQ(HeaderValue(onScreen.back().madeBy, "X-XID").toStdString(), kOtherXid);
+    for (std::size_t i = shownBefore; i < recorded->onScreen.size(); ++i)
+        EXPECT_FALSE(recorded->onScreen[i].fromHistory) << recorded->onScreen[i].url.toString().toStdString();
+    EXPECT_EQ(recorded->onScreen.back().madeBy.id, RecordsTo("/opened").at(1).id);
+    EXPECT_EQ(HeaderValue(recorded->onScreen.back().madeBy, "X-XID").toStdString(), kOtherXid);
     ExpectRecordsAgreeWithTheServer();
 }
 
@@ -437,20 +409,20 @@ TEST_F(RequestLogEngineTest, APageSteppedBackToIsTheServersAnswerOrSaysItCameFro
     ASSERT_EQ(browser->GoBack(), kS_OK);
     ASSERT_TRUE(Loaded("/start"));
     ASSERT_TRUE(OnScreenAt("/start"));
-    const PageOnScreen shown = onScreen.back();
-    const auto recorded = RecordsTo("/start");
-    ASSERT_EQ(recorded.size(), 2u);
-    EXPECT_EQ(recorded.back().kind, RequestKind::BackForward);
-    EXPECT_EQ(HeaderValue(recorded.back(), "X-XID").toStdString(), kOtherXid);
+    const PageOnScreen shown = recorded->onScreen.back();
+    const auto steps = RecordsTo("/start");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps.back().kind, RequestKind::BackForward);
+    EXPECT_EQ(HeaderValue(steps.back(), "X-XID").toStdString(), kOtherXid);
     const auto received = server.RequestsTo("/start");
     if (received.size() == 2) {
         EXPECT_FALSE(shown.fromHistory);
-        EXPECT_EQ(shown.madeBy.id, recorded.back().id);
+        EXPECT_EQ(shown.madeBy.id, steps.back().id);
         EXPECT_EQ(received.back().Header("X-XID"), kOtherXid);
     } else {
         ASSERT_EQ(received.size(), 1u);
         EXPECT_TRUE(shown.fromHistory);
-        EXPECT_EQ(shown.madeBy.id, recorded.front().id);
+        EXPECT_EQ(shown.madeBy.id, steps.front().id);
         EXPECT_EQ(HeaderValue(shown.madeBy, "X-XID").toStdString(), kXid);
         EXPECT_EQ(received.front().Header("X-XID"), kXid);
     }

@@ -10,9 +10,9 @@
 #include "RecordedRequests.h"
 
 #include "platform/DesktopLinks.h"
+#include "support/NotingLinkHandler.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <map>
 #include <ostream>
@@ -330,7 +330,7 @@ const PathCase kCases[] = {
      [](RequestPathTest &t) {
          QFile handled(t.handled);
          ASSERT_TRUE(handled.open(QIODevice::ReadOnly));
-         EXPECT_EQ(handled.readAll().trimmed().toStdString(), "tel:+3212345678");
+         EXPECT_EQ(handled.readAll().trimmed().toStdString(), "tel:+3212345678"); // once, never asked for again
          const RequestRecord call = t.Only(Side::Https, "/call");
          EXPECT_EQ(call.outcome, RequestOutcome::Redirected);
          EXPECT_EQ(call.redirectedTo.toString().toStdString(), "tel:+3212345678");
@@ -341,18 +341,11 @@ TEST_P(RequestPathTest, EveryRecordIsWhatWentOutOnTheWire)
 {
     const PathCase &c = std::get<0>(GetParam());
     // The desktop's handler for other apps' links: a script that notes what it was given.
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    handled = folder.filePath(QStringLiteral("handled"));
-    const QString opener = folder.filePath(QStringLiteral("opener"));
-    {
-        QFile script(opener);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(handled).toUtf8());
-    }
-    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const test::NotingLinkHandler handler;
+    ASSERT_TRUE(handler.Ready());
+    handled = handler.Notes();
     test::RecordingErrorDisplay linkErrors;
-    DesktopLinks links(linkErrors, QProcessEnvironment::systemEnvironment(), opener);
+    DesktopLinks links(linkErrors, QProcessEnvironment::systemEnvironment(), handler.Program());
     browser->Dialogs().links = &links;
 
     c.steps(*this);

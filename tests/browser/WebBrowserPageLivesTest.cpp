@@ -4,11 +4,12 @@
 // may do, and how each page comes back, with the block of its moment.
 #include "EngineFixture.h"
 
+#include "support/NotingLinkHandler.h"
+
 #include "platform/DesktopLinks.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QWebEnginePage>
 
 #include <set>
@@ -305,18 +306,11 @@ TEST_F(PageLivesTest, APageOutOfSightAsksTheUserNothing)
 // window of its own is refused with a message.
 TEST_F(PageLivesTest, EveryLinkAskedForInANewWindowGoesWhereThePlainLinkGoes)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString opened = folder.filePath(QStringLiteral("opened"));
-    const QString opener = folder.filePath(QStringLiteral("opener"));
-    {
-        QFile script(opener);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(opened).toUtf8());
-    }
-    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const test::NotingLinkHandler handler;
+    ASSERT_TRUE(handler.Ready());
+    const QString opened = handler.Notes();
     test::RecordingErrorDisplay linkErrors;
-    DesktopLinks links(linkErrors, QProcessEnvironment::systemEnvironment(), opener);
+    DesktopLinks links(linkErrors, QProcessEnvironment::systemEnvironment(), handler.Program());
     browser->Dialogs().links = &links;
 
     struct Case {
@@ -345,9 +339,7 @@ TEST_F(PageLivesTest, EveryLinkAskedForInANewWindowGoesWhereThePlainLinkGoes)
             EXPECT_NE(errors.All()[0].find("data:"), std::string::npos) << errors.All()[0];
         } else {
             ASSERT_TRUE(WaitUntil([&] { return QFile::exists(opened); }));
-            QFile record(opened);
-            ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-            EXPECT_EQ(record.readAll().trimmed().toStdString(), c.handedOn);
+            EXPECT_EQ(handler.Noted().toStdString(), c.handedOn);
             EXPECT_TRUE(errors.All().empty());
         }
         EXPECT_TRUE(Shows("/start"));
