@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RequestDecision.h"
 
+#include <QHash>
+
 namespace quorlane {
 namespace {
 
