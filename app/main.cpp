@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "DebuggingPortWatch.h"
 #include "EndOnSignals.h"
+#include "HarAtEnd.h"
 #include "RequestLogFile.h"
 #include "ShutdownDeadline.h"
 #include "StartOptions.h"
@@ -100,6 +101,15 @@ int main(int argc, char *argv[])
     }
     const quorlane::StartOptions &options = commandLine.options;
     // Where the requests go is checked before anything starts, as every other argument is.
+    std::unique_ptr<quorlane::HarAtEnd> harAtEnd;
+    if (options.harFile) {
+        if (const QString refusal = quorlane::HarAtEnd::Refusal(*options.harFile); !refusal.isEmpty()) {
+            PrintLine(stderr, refusal);
+            return quorlane::kExitBadArguments;
+        }
+        harAtEnd = std::make_unique<quorlane::HarAtEnd>(*options.harFile,
+                                                        [](const QString &line) { PrintLine(stderr, line); });
+    }
     std::unique_ptr<quorlane::RequestLogFile> requestLog;
     if (options.logFile) {
         auto opened = quorlane::RequestLogFile::Open(*options.logFile, [](const QString &line) { PrintLine(stderr, line); });
@@ -186,7 +196,7 @@ int main(int argc, char *argv[])
     quorlane::SystemClock clock;
     quorlane::DesktopLinks desktopLinks(errors, userEnvironment);
 
-    return quorlane::RunApplication(
+    const int code = quorlane::RunApplication(
         com, autoComplete,
         [&] {
             auto window = std::make_unique<quorlane::TFormMain>(errors, clock, autoComplete);
@@ -194,10 +204,13 @@ int main(int argc, char *argv[])
             if (requestLog)
                 QObject::connect(&window->WebBrowser->Log(), &quorlane::RequestLog::Published, requestLog.get(),
                                  &quorlane::RequestLogFile::Write);
+            if (harAtEnd)
+                harAtEnd->Keep(window->Requests());
             quorlane::ApplyStartOptions(*window, options, [](const QString &line) {
                 PrintLine(stderr, QStringLiteral("quorlane-simulator: ") + line);
             });
             return window;
         },
         quorlane::ShowStartupFailure);
+    return harAtEnd && harAtEnd->Failed() ? 1 : code;
 }
