@@ -34,6 +34,14 @@
 #include <functional>
 #include <map>
 
+QT_BEGIN_NAMESPACE
+// Rows are compared as the text the user reads: a failure shows it.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace quorlane {
 namespace {
 
