@@ -6,9 +6,12 @@ Requests window closed, open, open with a search that matches nothing, and
 closed with --log to a file. Each run follows a link to a page of 2,000
 images, then follows links between two such pages three times more; a load
 is timed from the click to the page's load event (which comes after its
-last image), as the server hears of it. Prints the median of the three later
-loads of each run, then each variant's median over the rounds against the
-window closed, whose target is at most 1.05x.
+last image), as the server hears of it. Beside that time, the processor
+time the program's main thread spent meanwhile: the thread that decides
+every request of the pane and runs the Requests window, whose time a busy
+machine does not stretch as it stretches the load's. Prints the median of
+the three later loads of each run, then each variant's median over the
+rounds against the window closed, whose target is at most 1.05x.
 Usage: subresources.py SIMULATOR [ROUNDS]
 """
 import os
@@ -64,6 +67,13 @@ def serve(server, loads):
     server.routes["/loaded"] = loaded
 
 
+def main_thread_seconds(pid):
+    """The processor time (user and system) the process's main thread has spent."""
+    with open("/proc/%d/task/%d/stat" % (pid, pid)) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def one_run(simulator, display, variant):
     home = tempfile.mkdtemp(prefix="quorlane-bench-")
     env = dict(os.environ, DISPLAY=display, HOME=home, QTWEBENGINE_DISABLE_SANDBOX="1",
@@ -103,16 +113,18 @@ def one_run(simulator, display, variant):
         time.sleep(0.5)
         window = shown(TITLE)
         xdo("mousemove", "--window", window, 60, 30)
-        times = []
+        times, cpu = [], []
         for to in ("heavy-a",) + ("heavy-b", "heavy-a") * 3:
             if len(times) > LATER_LOADS:
                 break
             time.sleep(0.3)
             seen = len(loads)
+            spent = main_thread_seconds(app.pid)
             clicked = time.monotonic()
             xdo("click", "1")
             wait_until(lambda: loaded(to, seen), 120, 0.005, "the page " + to)
             times.append(loaded(to, seen)[0] - clicked)
+            cpu.append(main_thread_seconds(app.pid) - spent)
         images = len(server.to("/px/0"))
     finally:
         app.terminate()
@@ -123,7 +135,8 @@ def one_run(simulator, display, variant):
         server.close()
         shutil.rmtree(home, ignore_errors=True)
     # The first load of a run is the engine's first of such a page: the later ones show the steady cost.
-    return {"first": times[0], "later": statistics.median(times[1:]), "image requests": images}
+    return {"first": times[0], "later": statistics.median(times[1:]), "cpu": statistics.median(cpu[1:]),
+            "image requests": images}
 
 
 def main():
@@ -138,20 +151,23 @@ def main():
             for variant in variants:
                 r = one_run(simulator, display, variant)
                 results[variant].append(r)
-                print("round %d %-7s first %6.0f ms  later %6.0f ms  (%d loads of /px/0)" % (
-                    i + 1, variant, r["first"] * 1000, r["later"] * 1000, r["image requests"]), flush=True)
+                print("round %d %-7s first %6.0f ms  later %6.0f ms  main thread %6.0f ms  (%d loads of /px/0)" % (
+                    i + 1, variant, r["first"] * 1000, r["later"] * 1000, r["cpu"] * 1000, r["image requests"]),
+                    flush=True)
     finally:
         xvfb.terminate()
 
-    print()
-    closed = statistics.median(r["later"] for r in results["closed"])
-    print("page of %d sub-resources, median of %d rounds (of each run's later loads):" % (IMAGES, rounds))
-    for variant, label in (("closed", "Requests window closed"), ("open", "Requests window open"),
-                           ("search", "open, a search matching nothing"), ("log", "--log to a file")):
-        median = statistics.median(r["later"] for r in results[variant])
-        values = sorted(r["later"] * 1000 for r in results[variant])
-        print("  %-34s %6.0f ms  (runs %s)  %5.2fx the window closed (target <= 1.05x)" % (
-            label, median * 1000, " ".join("%.0f" % v for v in values), median / closed))
+    for key, title in (("later", "load, click to load event"), ("cpu", "main thread's processor time per load")):
+        print()
+        closed = statistics.median(r[key] for r in results["closed"])
+        print("page of %d sub-resources, %s, median of %d rounds (of each run's later loads):" % (
+            IMAGES, title, rounds))
+        for variant, label in (("closed", "Requests window closed"), ("open", "Requests window open"),
+                               ("search", "open, a search matching nothing"), ("log", "--log to a file")):
+            median = statistics.median(r[key] for r in results[variant])
+            values = sorted(r[key] * 1000 for r in results[variant])
+            print("  %-34s %6.0f ms  (runs %s)  %5.2fx the window closed (target <= 1.05x)" % (
+                label, median * 1000, " ".join("%.0f" % v for v in values), median / closed))
 
 
 if __name__ == "__main__":

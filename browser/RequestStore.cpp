@@ -28,13 +28,18 @@ RequestStore::RequestStore(QObject *parent, std::size_t mostRequests, std::chron
     connect(&pace_, &QTimer::timeout, this, &RequestStore::Settle);
 }
 
+// Batches that wait one after the other are taken in as one: the requests
+// a page makes while the store waits reach a view as one run of rows.
 void RequestStore::Take(const std::vector<RequestEvent> &batch)
 {
     if (pace_.interval() <= 0) {
         Apply(batch);
         return;
     }
-    waiting_.emplace_back(batch);
+    if (waiting_.empty() || !std::holds_alternative<std::vector<RequestEvent>>(waiting_.back()))
+        waiting_.emplace_back(std::vector<RequestEvent>());
+    auto &joined = std::get<std::vector<RequestEvent>>(waiting_.back());
+    joined.insert(joined.end(), batch.begin(), batch.end());
     if (!pace_.isActive())
         pace_.start();
 }

@@ -31,7 +31,6 @@ public:
     void SetTopLevelOnly(bool topLevelOnly);
     // Rows whose text holds `text`, whatever its case; empty: every row.
     void SetSearch(const QString &text);
-    QString Search() const { return search_; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

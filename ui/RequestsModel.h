@@ -26,7 +26,6 @@ public:
 
     explicit RequestsModel(RequestStore &store, QObject *parent = nullptr);
 
-    RequestStore &Store() const { return store_; }
     const RequestRecord *RecordAt(const QModelIndex &index) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;

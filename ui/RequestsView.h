@@ -35,7 +35,6 @@ public:
     // The line under the rows that says what the last action did.
     QLabel *StatusLine() const { return status_; }
     QLabel *DroppedLine() const { return dropped_; }
-    QLineEdit *SearchBox() const { return search_; }
     QPushButton *ClearButton() const { return clearButton_; }
     RequestsFilter *Filter() const { return filter_; }
     // Shows the window beside `window` where the screen has room, else below it.
@@ -47,7 +46,6 @@ public:
     // Every request held goes, and so does the count of those gone: what
     // the list and a HAR file saved now hold starts from here.
     void Clear();
-    QAction *ClearAction() const { return clear_; }
 
 private:
     void ShowDroppedCount(std::size_t dropped);

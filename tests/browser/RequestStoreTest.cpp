@@ -198,5 +198,28 @@ TEST(RequestStoreTest, EachChangeIsAnnouncedWhereItHappens)
     EXPECT_EQ(Rows(store), (std::vector<std::vector<std::uint64_t>>{{4}, {5, 6}}));
 }
 
+// What waits is taken in as few changes as it can be: the batches the log
+// handed on between two pages on screen, as one run of rows each.
+TEST(RequestStoreTest, BatchesThatWaitTogetherReachAViewAsOneRun)
+{
+    RequestStore store(nullptr, RequestStore::kMostRequests, std::chrono::hours(1));
+    std::vector<std::string> said;
+    QObject::connect(&store, &RequestStore::AboutToAdd, [&](int navigation, int first, int last) {
+        said.push_back("add " + std::to_string(navigation) + " " + std::to_string(first) + "-" + std::to_string(last));
+    });
+    QObject::connect(&store, &RequestStore::OnScreenChanged,
+                     [&](const std::optional<PageOnScreen> &) { said.push_back("on screen"); });
+    store.Take({Navigation(1)});
+    store.Take({Request(2, 1)});
+    store.Take({Request(3, 1), Request(4, 1)});
+    store.ShowOnScreen({.page = 1, .url = QUrl(QStringLiteral("http://h/1")), .madeBy = Navigation(1).record});
+    store.Take({Request(5, 1)});
+    store.Take({Request(6, 1)});
+    EXPECT_TRUE(said.empty());
+    store.Settle();
+    EXPECT_EQ(said, (std::vector<std::string>{"add -1 0-0", "add 0 0-2", "on screen", "add 0 3-4"}));
+    EXPECT_EQ(HeldIds(store), (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6}));
+}
+
 } // namespace
 } // namespace quorlane
