@@ -3,7 +3,8 @@
 
 Each round starts the simulator four times in turn under Xvfb: with the
 Requests window closed, open, open with a search that matches nothing, and
-closed with --log to a file. Each run follows a link to a page of 2,000
+closed with --log to a file; each round starts one further along that list
+(A B C D, B C D A, ...), so that no variant always runs first. Each run follows a link to a page of 2,000
 images, then follows links between two such pages three times more; a load
 is timed from the click to the page's load event (which comes after its
 last image), as the server hears of it. Beside that time, the processor
@@ -148,7 +149,7 @@ def main():
     results = {name: [] for name in variants}
     try:
         for i in range(rounds):
-            for variant in variants:
+            for variant in variants[i % len(variants):] + variants[:i % len(variants)]:
                 r = one_run(simulator, display, variant)
                 results[variant].append(r)
                 print("round %d %-7s first %6.0f ms  later %6.0f ms  main thread %6.0f ms  (%d loads of /px/0)" % (
