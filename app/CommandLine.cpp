@@ -44,6 +44,10 @@ const QString kHelpText = QStringLiteral(
     "                             to FILE as it goes out (- for standard output):\n"
     "                             its address, method, kind and the X-XID and\n"
     "                             Accept-Language it carried, or why none\n"
+    "  --har FILE                 write the pane's requests to FILE as a HAR file\n"
+    "                             as the program ends (its window closed, or a\n"
+    "                             signal): the last 10,000 at most, as the\n"
+    "                             Requests view holds them\n"
     "  -h, --help                 show this help and exit\n"
     "  -v, --version              show the version and exit\n"
     "\n"
@@ -131,6 +135,16 @@ QString CheckedLogFile(const QString &value)
     return value;
 }
 
+QString CheckedHarFile(const QString &value)
+{
+    if (value.isEmpty())
+        throw Refusal{QStringLiteral("--har: a file name expected, got an empty argument")};
+    if (value == u"-")
+        throw Refusal{QStringLiteral("--har: a file name expected, got \"-\": the HAR file is written as the program "
+                                     "ends, while --log - streams each request as it goes out")};
+    return value;
+}
+
 // QUrl's account of a fault, without the parts that repeat the address.
 QString Fault(const QUrl &url)
 {
@@ -168,9 +182,10 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption port(QStringLiteral("remote-debugging-port"), QString(), QStringLiteral("PORT"));
     const QCommandLineOption verbose(QStringLiteral("verbose"));
     const QCommandLineOption log(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption har(QStringLiteral("har"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({xid, lang, network, pane, port, verbose, log, help, version});
+    parser.addOptions({xid, lang, network, pane, port, verbose, log, har, help, version});
 
     CommandLine result;
     const QString &program = kProgram;
@@ -205,6 +220,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         options.verbose = parser.isSet(verbose);
         if (parser.isSet(log))
             options.logFile = CheckedLogFile(parser.value(log));
+        if (parser.isSet(har))
+            options.harFile = CheckedHarFile(parser.value(har));
         if (!parser.positionalArguments().isEmpty())
             options.address = CheckedAddress(parser.positionalArguments());
     } catch (const Refusal &refusal) {

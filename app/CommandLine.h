@@ -22,6 +22,7 @@ struct StartOptions {
     std::optional<QString> address;    // as typed into the address box
     bool verbose = false;              // Qt's and the engine's own diagnostics on standard error
     std::optional<QString> logFile;    // the requests as JSON lines: a path, or "-" for standard output
+    std::optional<QString> harFile;    // the requests as a HAR file, written as the program ends
 };
 
 struct CommandLine {

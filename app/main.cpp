@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "DebuggingPortWatch.h"
 #include "EndOnSignals.h"
+#include "HarAtEnd.h"
 #include "RequestLogFile.h"
 #include "ShutdownDeadline.h"
 #include "StandardDescriptors.h"
@@ -106,8 +107,18 @@ int main(int argc, char *argv[])
     }
     const quorlane::StartOptions &options = commandLine.options;
     // Where the requests go is checked before anything starts, as every
-    // other argument is; the file is made or emptied only once the window is
-    // there, so that a start refused on the way leaves it as it was.
+    // other argument is; the files are made or emptied only once the window
+    // is there (--har: as the program ends), so that a start refused on the
+    // way leaves them as they were.
+    std::unique_ptr<quorlane::HarAtEnd> harAtEnd;
+    if (options.harFile) {
+        if (const QString refusal = quorlane::HarAtEnd::Refusal(*options.harFile); !refusal.isEmpty()) {
+            PrintLine(stderr, refusal);
+            return quorlane::kExitBadArguments;
+        }
+        harAtEnd = std::make_unique<quorlane::HarAtEnd>(*options.harFile,
+                                                        [](const QString &line) { PrintLine(stderr, line); });
+    }
     if (options.logFile) {
         if (const QString refusal = quorlane::RequestLogFile::Refusal(*options.logFile); !refusal.isEmpty()) {
             PrintLine(stderr, refusal);
@@ -203,7 +214,7 @@ int main(int argc, char *argv[])
     quorlane::SystemClock clock;
     quorlane::DesktopLinks desktopLinks(errors, userEnvironment);
 
-    return quorlane::RunApplication(
+    const int code = quorlane::RunApplication(
         com, autoComplete,
         [&] {
             auto window = std::make_unique<quorlane::TFormMain>(errors, clock, autoComplete);
@@ -214,10 +225,13 @@ int main(int argc, char *argv[])
                 QObject::connect(&window->WebBrowser->Log(), &quorlane::RequestLog::Published, requestLog.get(),
                                  &quorlane::RequestLogFile::Write);
             }
+            if (harAtEnd)
+                harAtEnd->Keep(window->Requests());
             quorlane::ApplyStartOptions(*window, options, [](const QString &line) {
                 PrintLine(stderr, QStringLiteral("quorlane-simulator: ") + line);
             });
             return window;
         },
         quorlane::ShowStartupFailure);
+    return harAtEnd && harAtEnd->Failed() ? 1 : code;
 }

@@ -30,21 +30,33 @@ QString HeaderArgument(const HeaderField &field)
     return name + QStringLiteral(": ") + QString::fromStdString(field.value);
 }
 
-// Browsers send a body with no GET or HEAD; any other method may have had one.
-bool MayHaveHadABody(const QByteArray &method)
-{
-    return method != "GET" && method != "HEAD";
-}
-
 } // namespace
+
+// Browsers send a body with no GET or HEAD; any other method may have had one.
+bool BodyMissingFromCommand(const RequestRecord &record)
+{
+    return record.method != "GET" && record.method != "HEAD";
+}
 
 QString ShellWord(const QString &word)
 {
-    if (!word.isEmpty() && std::all_of(word.begin(), word.end(), ReadAsIs))
-        return word;
-    QString quoted = word;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
+    if (!word.isEmpty() && !word.startsWith(u'=') && std::all_of(word.begin(), word.end(), ReadAsIs))
+        return word; // zsh reads a word that starts with = as a command's path
+    QString quoted;
+    bool open = false;
+    for (const QChar ch : word) {
+        const bool escaped = ch == u'\'' || ch == u'\\';
+        if (open == escaped) {
+            quoted += u'\'';
+            open = !open;
+        }
+        if (escaped)
+            quoted += u'\\';
+        quoted += ch;
+    }
+    if (open)
+        quoted += u'\'';
+    return quoted.isEmpty() ? QStringLiteral("''") : quoted;
 }
 
 QString CurlCommand(const RequestRecord &record)
@@ -61,9 +73,6 @@ QString CurlCommand(const RequestRecord &record)
     words << ShellWord(url);
     for (const HeaderField &field : record.headersAdded)
         words << QStringLiteral("-H") << ShellWord(HeaderArgument(field));
-    if (MayHaveHadABody(record.method))
-        words << QStringLiteral("# its body, if it had one, is not here: the engine never shows the simulator a "
-                                "request's body");
     return words.join(u' ');
 }
 

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RequestHar.h"
 
+#include "RequestStore.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSaveFile>
+#include <QSet>
 #include <QUrlQuery>
 
 namespace quorlane {
@@ -43,11 +47,12 @@ QJsonObject Request(const RequestRecord &record)
     };
 }
 
+// The engine reports a status code at most, never its reason phrase.
 QJsonObject Response(const RequestRecord &record)
 {
     return {
         {QStringLiteral("status"), record.status},
-        {QStringLiteral("statusText"), record.status == 0 ? OutcomeName(record.outcome) : QString()},
+        {QStringLiteral("statusText"), QString()},
         {QStringLiteral("httpVersion"), QString()},
         {QStringLiteral("cookies"), QJsonArray()},
         {QStringLiteral("headers"), QJsonArray()},
@@ -58,11 +63,47 @@ QJsonObject Response(const RequestRecord &record)
     };
 }
 
+QString StartedDateTime(const RequestRecord &record, const QDateTime &startedAt)
+{
+    return startedAt.addMSecs(record.msSinceStart).toString(Qt::ISODateWithMs);
+}
+
+// The page a request belongs to: that of the navigation it stands under, or
+// none (navigation 0).
+QString PageRef(const RequestRecord &record)
+{
+    if (record.navigation == 0)
+        return QString::fromLatin1(kNoPage);
+    return QStringLiteral("page_%1").arg(record.navigation);
+}
+
+// The page of the navigation (or of no page) `record` is the first held
+// request of: records come in the order they went out, so a navigation's
+// own request, when held, comes before the rest of its page.
+QJsonObject Page(const RequestRecord &record, const QDateTime &startedAt)
+{
+    QString title;
+    if (record.navigation == 0)
+        title = QStringLiteral("Requests of no page");
+    else if (record.navigation == record.id)
+        title = record.url.toString(QUrl::FullyEncoded);
+    else
+        title = QStringLiteral("Navigation %1, whose own request is no longer held").arg(record.navigation);
+    return {
+        {QStringLiteral("startedDateTime"), StartedDateTime(record, startedAt)},
+        {QStringLiteral("id"), PageRef(record)},
+        {QStringLiteral("title"), title},
+        // Not reported by the engine: HAR's -1.
+        {QStringLiteral("pageTimings"),
+         QJsonObject{{QStringLiteral("onContentLoad"), -1}, {QStringLiteral("onLoad"), -1}}},
+    };
+}
+
 QJsonObject Entry(const RequestRecord &record, const QDateTime &startedAt)
 {
     QJsonObject entry{
-        {QStringLiteral("startedDateTime"),
-         startedAt.addMSecs(record.msSinceStart).toString(Qt::ISODateWithMs)},
+        {QStringLiteral("pageref"), PageRef(record)},
+        {QStringLiteral("startedDateTime"), StartedDateTime(record, startedAt)},
         {QStringLiteral("time"), 0},
         {QStringLiteral("request"), Request(record)},
         {QStringLiteral("response"), Response(record)},
@@ -78,6 +119,11 @@ QJsonObject Entry(const RequestRecord &record, const QDateTime &startedAt)
         entry.insert(QStringLiteral("_message"), record.message);
     if (record.navigation != 0 && record.navigation != record.id)
         entry.insert(QStringLiteral("_navigation"), static_cast<qint64>(record.navigation));
+    // Where the engine reported how it ended; of a sub-resource it never does.
+    if (record.outcome != RequestOutcome::Pending)
+        entry.insert(QStringLiteral("_outcome"), OutcomeName(record.outcome));
+    if (!record.error.isEmpty())
+        entry.insert(QStringLiteral("_error"), record.error);
     return entry;
 }
 
@@ -86,17 +132,36 @@ QJsonObject Entry(const RequestRecord &record, const QDateTime &startedAt)
 QJsonDocument HarOf(const std::vector<RequestRecord> &records, const QDateTime &startedAt, std::size_t dropped,
                     const QString &version)
 {
+    QJsonArray pages;
+    QSet<QString> paged;
     QJsonArray entries;
-    for (const RequestRecord &record : records)
+    for (const RequestRecord &record : records) {
+        if (const QString page = PageRef(record); !paged.contains(page)) {
+            paged.insert(page);
+            pages.append(Page(record, startedAt));
+        }
         entries.append(Entry(record, startedAt));
+    }
     const QJsonObject log{
         {QStringLiteral("version"), QStringLiteral("1.2")},
         {QStringLiteral("creator"),
          QJsonObject{{QStringLiteral("name"), QStringLiteral("Quorlane Simulator")}, {QStringLiteral("version"), version}}},
+        {QStringLiteral("pages"), pages},
         {QStringLiteral("entries"), entries},
         {QStringLiteral("_droppedRequests"), static_cast<qint64>(dropped)},
     };
     return QJsonDocument(QJsonObject{{QStringLiteral("log"), log}});
+}
+
+QString SaveHar(RequestStore &store, const QString &path, const QString &version)
+{
+    store.Settle();
+    const QByteArray har =
+        HarOf(store.Records(), store.StartedAt(), store.DroppedCount(), version).toJson(QJsonDocument::Indented);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(har) != har.size() || !file.commit())
+        return file.errorString();
+    return {};
 }
 
 } // namespace quorlane

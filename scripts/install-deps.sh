@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl
   xvfb xauth xdotool
   python3-jsonschema  # the saved HAR files checked against the HAR 1.2 structure
+  curl zsh fish  # a command copied as cURL run in the shells users paste it into
   dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 python3-xlib
   gdb x11-utils  # an e2e hang report: every thread's stack, the X window tree
   nodejs  # the Puppeteer example (examples/puppeteer) and its e2e test

@@ -4,9 +4,6 @@
 #include <QBrush>
 #include <QFont>
 
-#include <algorithm>
-#include <utility>
-
 namespace quorlane {
 namespace {
 
@@ -36,9 +33,17 @@ QString KindText(const RequestRecord &record)
     return KindName(record.kind);
 }
 
-bool StartsGroup(const RequestRecord &record)
+QVariant SortValue(const RequestRecord &record, int column)
 {
-    return record.navigation == 0 || record.navigation == record.id;
+    switch (column) {
+    case RequestsModel::Time: return QVariant::fromValue<qulonglong>(record.id);
+    case RequestsModel::Method: return QString::fromLatin1(record.method);
+    case RequestsModel::Address: return record.url.toString();
+    case RequestsModel::Kind: return KindText(record);
+    case RequestsModel::Identity: return IdentityText(record);
+    case RequestsModel::Status: return record.status;
+    default: return {};
+    }
 }
 
 // Light enough to read the row's text on, in a light or a dark theme alike.
@@ -47,184 +52,106 @@ const QColor kOnScreenText(Qt::black);
 
 } // namespace
 
-RequestsModel::RequestsModel(QObject *parent, std::size_t mostRequests) : QAbstractItemModel(parent), most_(mostRequests)
+RequestsModel::RequestsModel(RequestStore &store, QObject *parent) : QAbstractItemModel(parent), store_(store)
 {
+    connect(&store, &RequestStore::AboutToAdd, this,
+            [this](int navigation, int first, int last) { beginInsertRows(NavigationIndex(navigation), first, last); });
+    connect(&store, &RequestStore::Added, this, [this] { endInsertRows(); });
+    connect(&store, &RequestStore::AboutToDrop, this,
+            [this](int navigation, int first, int last) { beginRemoveRows(NavigationIndex(navigation), first, last); });
+    connect(&store, &RequestStore::Dropped, this, [this] { endRemoveRows(); });
+    connect(&store, &RequestStore::Changed, this, &RequestsModel::ChangedAt);
+    connect(&store, &RequestStore::AboutToClear, this, [this] { beginResetModel(); });
+    connect(&store, &RequestStore::Cleared, this, [this] { endResetModel(); });
+    connect(&store, &RequestStore::OnScreenChanged, this, &RequestsModel::OnScreenMoved);
 }
 
-void RequestsModel::ShowOnScreen(const PageOnScreen &page)
+QModelIndex RequestsModel::NavigationIndex(int navigation) const
 {
-    const std::optional<PageOnScreen> before = std::exchange(onScreen_, page);
-    if (before)
-        RowChanged(before->madeBy.id, before->madeBy.navigation);
-    RowChanged(page.madeBy.id, page.madeBy.navigation);
-    emit OnScreenChanged();
+    return navigation < 0 ? QModelIndex() : createIndex(navigation, 0, quintptr{0});
 }
 
-// The row of a request, and of the navigation above it.
-void RequestsModel::RowChanged(std::uint64_t id, std::uint64_t navigation)
+// A request under a navigation changes what the navigation's row stands
+// for too: a filter keeps the navigations whose requests it shows.
+void RequestsModel::ChangedAt(int navigation, int child)
 {
-    if (id == 0)
-        return;
-    const auto changed = [this](const QModelIndex &parent, int row) {
-        emit dataChanged(index(row, 0, parent), index(row, ColumnCount - 1, parent));
-    };
-    if (const int row = GroupRow(id); row >= 0) {
-        changed({}, row);
-        return;
+    if (child >= 0) {
+        const QModelIndex parent = NavigationIndex(navigation);
+        emit dataChanged(index(child, 0, parent), index(child, ColumnCount - 1, parent));
     }
-    const int parentRow = GroupRow(navigation);
-    if (parentRow < 0)
+    emit dataChanged(index(navigation, 0), index(navigation, ColumnCount - 1));
+}
+
+void RequestsModel::OnScreenMoved(const std::optional<PageOnScreen> &before)
+{
+    if (before) {
+        MadeByChanged(before->madeBy);
+        MadeByChanged(before->keptBy);
+    }
+    if (const auto &now = store_.OnScreen()) {
+        MadeByChanged(now->madeBy);
+        MadeByChanged(now->keptBy);
+    }
+}
+
+// The row of the request that made a page, and of the navigation above it.
+void RequestsModel::MadeByChanged(const RequestRecord &madeBy)
+{
+    if (madeBy.id == 0)
         return;
-    changed({}, parentRow);
-    const auto &children = groups_[static_cast<std::size_t>(parentRow)].children;
-    const auto found = std::find_if(children.begin(), children.end(),
-                                    [id](const RequestRecord &child) { return child.id == id; });
-    if (found != children.end())
-        changed(index(parentRow, 0), static_cast<int>(found - children.begin()));
+    const auto place = store_.Find(madeBy.id, madeBy.navigation);
+    if (!place)
+        return;
+    ChangedAt(place->navigation, place->child);
 }
 
 QString RequestsModel::OnScreenMark(const RequestRecord &record) const
 {
-    if (!onScreen_ || onScreen_->madeBy.id == 0)
+    const auto &onScreen = store_.OnScreen();
+    if (!onScreen)
         return {};
-    const RequestRecord &made = onScreen_->madeBy;
+    if (onScreen->keptBy.id != 0 && record.id == onScreen->keptBy.id)
+        return tr("kept the page on screen (304)");
+    const RequestRecord &made = onScreen->madeBy;
+    if (made.id == 0)
+        return {};
     if (record.id == made.id)
-        return onScreen_->fromHistory ? tr("on screen again, from history") : tr("on screen");
+        return onScreen->fromHistory ? tr("on screen again, from history") : tr("on screen");
     if (record.id == made.navigation)
         return tr("on screen, after its redirects");
     return {};
 }
 
-void RequestsModel::Take(const std::vector<RequestEvent> &batch)
-{
-    for (const RequestEvent &event : batch) {
-        if (event.type == RequestEvent::Type::Request)
-            Add(event.record);
-        else
-            Replace(event.record);
-    }
-    const std::size_t droppedBefore = dropped_;
-    while (count_ > most_)
-        DropOldest();
-    if (dropped_ != droppedBefore)
-        emit DroppedCountChanged(dropped_);
-}
-
-int RequestsModel::GroupRow(std::uint64_t rootId) const
-{
-    const auto found = std::lower_bound(groups_.begin(), groups_.end(), rootId,
-                                        [](const Group &group, std::uint64_t id) { return group.root.id < id; });
-    if (found == groups_.end() || found->root.id != rootId)
-        return -1;
-    return static_cast<int>(found - groups_.begin());
-}
-
-void RequestsModel::Add(const RequestRecord &record)
-{
-    ++count_;
-    const int parentRow = StartsGroup(record) ? -1 : GroupRow(record.navigation);
-    if (parentRow < 0) {
-        const int row = static_cast<int>(groups_.size());
-        beginInsertRows({}, row, row);
-        groups_.push_back({record, {}});
-        endInsertRows();
-        return;
-    }
-    Group &group = groups_[static_cast<std::size_t>(parentRow)];
-    const int row = static_cast<int>(group.children.size());
-    beginInsertRows(index(parentRow, 0), row, row);
-    group.children.push_back(record);
-    endInsertRows();
-    // The row above counts what it holds.
-    emit dataChanged(index(parentRow, Kind), index(parentRow, Kind));
-}
-
-void RequestsModel::Replace(const RequestRecord &record)
-{
-    if (const int row = GroupRow(record.id); row >= 0) {
-        groups_[static_cast<std::size_t>(row)].root = record;
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-        return;
-    }
-    const int parentRow = GroupRow(record.navigation);
-    if (parentRow < 0)
-        return;
-    auto &children = groups_[static_cast<std::size_t>(parentRow)].children;
-    const auto found = std::find_if(children.begin(), children.end(),
-                                    [&record](const RequestRecord &child) { return child.id == record.id; });
-    if (found == children.end())
-        return;
-    *found = record;
-    const QModelIndex parent = index(parentRow, 0);
-    const int row = static_cast<int>(found - children.begin());
-    emit dataChanged(index(row, 0, parent), index(row, ColumnCount - 1, parent));
-}
-
-void RequestsModel::DropOldest()
-{
-    beginRemoveRows({}, 0, 0);
-    const std::size_t held = 1 + groups_.front().children.size();
-    groups_.pop_front();
-    endRemoveRows();
-    count_ -= held;
-    dropped_ += held;
-}
-
-const RequestRecord *RequestsModel::RecordAt(const QModelIndex &index) const
-{
-    if (!index.isValid() || index.model() != this)
-        return nullptr;
-    if (index.internalId() == 0)
-        return &groups_[static_cast<std::size_t>(index.row())].root;
-    const int parentRow = GroupRow(index.internalId());
-    if (parentRow < 0)
-        return nullptr;
-    return &groups_[static_cast<std::size_t>(parentRow)].children[static_cast<std::size_t>(index.row())];
-}
-
-std::vector<RequestRecord> RequestsModel::Records() const
-{
-    std::vector<RequestRecord> records;
-    records.reserve(count_);
-    for (const Group &group : groups_) {
-        records.push_back(group.root);
-        records.insert(records.end(), group.children.begin(), group.children.end());
-    }
-    std::sort(records.begin(), records.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
-    return records;
-}
-
-// A row's internal id: 0 for a group's own row, the group's root id for
-// the rows under it (which stays the same as older groups go).
+// A row's internal id: 0 for a navigation's own row, the id of the
+// navigation's own request for the rows under it (which stays the same as
+// older navigations go).
 QModelIndex RequestsModel::index(int row, int column, const QModelIndex &parent) const
 {
     if (row < 0 || column < 0 || column >= ColumnCount)
         return {};
     if (!parent.isValid())
-        return row < static_cast<int>(groups_.size()) ? createIndex(row, column, quintptr{0}) : QModelIndex();
-    if (parent.internalId() != 0)
+        return row < store_.NavigationCount() ? createIndex(row, column, quintptr{0}) : QModelIndex();
+    if (parent.internalId() != 0 || parent.row() >= store_.NavigationCount()
+        || row >= store_.ChildCount(parent.row()))
         return {};
-    const Group &group = groups_[static_cast<std::size_t>(parent.row())];
-    if (row >= static_cast<int>(group.children.size()))
-        return {};
-    return createIndex(row, column, static_cast<quintptr>(group.root.id));
+    return createIndex(row, column, static_cast<quintptr>(store_.Navigation(parent.row()).id));
 }
 
 QModelIndex RequestsModel::parent(const QModelIndex &child) const
 {
     if (!child.isValid() || child.internalId() == 0)
         return {};
-    const int row = GroupRow(child.internalId());
+    const int row = store_.RowOf(child.internalId());
     return row < 0 ? QModelIndex() : createIndex(row, 0, quintptr{0});
 }
 
 int RequestsModel::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())
-        return static_cast<int>(groups_.size());
+        return store_.NavigationCount();
     if (parent.internalId() != 0 || parent.column() != 0)
         return 0;
-    return static_cast<int>(groups_[static_cast<std::size_t>(parent.row())].children.size());
+    return store_.ChildCount(parent.row());
 }
 
 int RequestsModel::columnCount(const QModelIndex &) const
@@ -232,7 +159,19 @@ int RequestsModel::columnCount(const QModelIndex &) const
     return ColumnCount;
 }
 
-QVariant RequestsModel::Display(const RequestRecord &record, int column, std::size_t childCount) const
+const RequestRecord *RequestsModel::RecordAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    if (index.internalId() == 0)
+        return index.row() < store_.NavigationCount() ? &store_.Navigation(index.row()) : nullptr;
+    const int navigation = store_.RowOf(index.internalId());
+    if (navigation < 0 || index.row() >= store_.ChildCount(navigation))
+        return nullptr;
+    return &store_.Child(navigation, index.row());
+}
+
+QVariant RequestsModel::Display(const RequestRecord &record, int column, int childCount) const
 {
     switch (column) {
     case Time: return TimeText(record.msSinceStart);
@@ -257,11 +196,11 @@ QVariant RequestsModel::data(const QModelIndex &index, int role) const
     const RequestRecord *record = RecordAt(index);
     if (!record)
         return {};
-    const std::size_t childCount =
-        index.internalId() == 0 ? groups_[static_cast<std::size_t>(index.row())].children.size() : 0;
     switch (role) {
     case Qt::DisplayRole:
-        return Display(*record, index.column(), childCount);
+        return Display(*record, index.column(), index.internalId() == 0 ? store_.ChildCount(index.row()) : 0);
+    case SortRole:
+        return SortValue(*record, index.column());
     case Qt::ToolTipRole:
         return index.column() == Address ? record->url.toString() : IdentityText(*record);
     case Qt::BackgroundRole:
@@ -302,6 +241,17 @@ QString OnScreenText(const std::optional<PageOnScreen> &page)
         return RequestsModel::tr("On screen: no page yet.");
     const QString url = page->url.toString();
     const RequestRecord &made = page->madeBy;
+    if (const RequestRecord &kept = page->keptBy; kept.id != 0) {
+        // The server said the engine's copy is still good: the page is the
+        // answer to the request that fetched that copy, made for its identity.
+        if (made.id == 0)
+            return RequestsModel::tr("On screen: %1, kept by the server's 304 to request %2 (%3); the request "
+                                     "that made the copy is not known.")
+                .arg(url, QString::number(kept.id), IdentityText(kept));
+        return RequestsModel::tr("On screen: %1, kept by the server's 304 to request %2 (%3): the copy made by "
+                                 "request %4 (%5).")
+            .arg(url, QString::number(kept.id), IdentityText(kept), QString::number(made.id), IdentityText(made));
+    }
     if (!page->fromHistory)
         return RequestsModel::tr("On screen: %1, the answer to request %2 (%3).")
             .arg(url, QString::number(made.id), IdentityText(made));
@@ -313,30 +263,6 @@ QString OnScreenText(const std::optional<PageOnScreen> &page)
     return RequestsModel::tr("On screen: %1, shown again from history without asking the server; made by "
                              "request %2 (%3).")
         .arg(url, QString::number(made.id), IdentityText(made));
-}
-
-RequestsFilter::RequestsFilter(QObject *parent) : QSortFilterProxyModel(parent)
-{
-    setRecursiveFilteringEnabled(true);
-    setFilterKeyColumn(-1);
-    setFilterCaseSensitivity(Qt::CaseInsensitive);
-}
-
-void RequestsFilter::SetTopLevelOnly(bool topLevelOnly)
-{
-    topLevelOnly_ = topLevelOnly;
-    invalidateFilter();
-}
-
-bool RequestsFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
-{
-    if (topLevelOnly_) {
-        const auto *model = static_cast<const RequestsModel *>(sourceModel());
-        const RequestRecord *record = model->RecordAt(model->index(sourceRow, 0, sourceParent));
-        if (record && !IsTopLevel(*record))
-            return false;
-    }
-    return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
 }
 
 } // namespace quorlane

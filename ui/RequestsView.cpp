@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RequestsView.h"
 
+#include "RequestsFilter.h"
 #include "RequestsModel.h"
 
 #include "browser/RequestCurl.h"
 #include "browser/RequestHar.h"
+#include "browser/RequestStore.h"
 #include "browser/TWebBrowser.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/SaveDialog.h"
@@ -19,38 +21,29 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <variant>
-#include <vector>
+#include <chrono>
 
 namespace quorlane {
 namespace {
 
 constexpr int kGap = 8;
-// How often the list takes what the pane sent meanwhile: the engine's
+// How often the store takes in what the pane sent meanwhile: the engine's
 // thread is the window's, and a list redrawn at each request would hold up
 // the navigation that makes them.
-constexpr int kTakeEveryMs = 250;
+constexpr std::chrono::milliseconds kTakeEvery(250);
 
-// Remembers the pane's log from the start, and makes the window when asked.
+// Keeps the pane's requests from the start, and makes the window when asked.
 class RequestsViewOffer : public QObject {
 public:
     RequestsViewOffer(QWidget &window, TWebBrowser &pane, ErrorDisplay &errors)
-        : QObject(&window), window_(window), pane_(pane), errors_(errors), model_(new RequestsModel(this))
+        : QObject(&window), window_(window), pane_(pane), errors_(errors), store_(this, RequestStore::kMostRequests, kTakeEvery)
     {
-        model_->SetStartedAt(pane.Log().StartedAt());
-        take_.setSingleShot(true);
-        take_.setInterval(kTakeEveryMs);
-        connect(&take_, &QTimer::timeout, this, &RequestsViewOffer::TakeWaiting);
-        connect(&pane.Log(), &RequestLog::Published, this,
-                [this](const std::vector<RequestEvent> &batch) { Wait(batch); });
-        connect(&pane.Log(), &RequestLog::OnScreen, this, [this](const PageOnScreen &page) { Wait(page); });
+        FollowLog(store_, pane.Log());
         auto *show = new QAction(tr("Requests"), &window);
         show->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
         show->setShortcutContext(Qt::ApplicationShortcut);
@@ -59,31 +52,13 @@ public:
     }
     ~RequestsViewOffer() override { delete view_; }
 
-private:
-    // In the order the log handed them on: a page is on screen after the
-    // batch that holds its request.
-    void Wait(std::variant<std::vector<RequestEvent>, PageOnScreen> news)
-    {
-        waiting_.push_back(std::move(news));
-        if (!take_.isActive())
-            take_.start();
-    }
-    void TakeWaiting()
-    {
-        std::vector<std::variant<std::vector<RequestEvent>, PageOnScreen>> waiting;
-        waiting.swap(waiting_);
-        for (const auto &news : waiting) {
-            if (const auto *batch = std::get_if<std::vector<RequestEvent>>(&news))
-                model_->Take(*batch);
-            else
-                model_->ShowOnScreen(std::get<PageOnScreen>(news));
-        }
-    }
+    RequestStore &Store() { return store_; }
 
+private:
     void Toggle()
     {
         if (!view_) {
-            view_ = new RequestsView(*model_, *pane_.Dialogs().save, errors_);
+            view_ = new RequestsView(store_, *pane_.Dialogs().save, errors_);
             view_->setObjectName(QStringLiteral("RequestsView"));
         }
         if (view_->isVisible() && view_->isActiveWindow()) {
@@ -96,23 +71,22 @@ private:
     QWidget &window_;
     TWebBrowser &pane_;
     ErrorDisplay &errors_;
-    RequestsModel *model_;
-    QTimer take_;
-    std::vector<std::variant<std::vector<RequestEvent>, PageOnScreen>> waiting_;
+    RequestStore store_;
     RequestsView *view_ = nullptr; // a window of its own: no parent
 };
 
 } // namespace
 
-RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay &errors, QWidget *parent)
+RequestsView::RequestsView(RequestStore &store, SaveDialog &save, ErrorDisplay &errors, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , model_(model)
+    , store_(store)
     , save_(save)
     , errors_(errors)
 {
     setWindowTitle(tr("Requests - Quorlane Simulator"));
+    model_ = new RequestsModel(store, this);
     filter_ = new RequestsFilter(this);
-    filter_->setSourceModel(&model);
+    filter_->setSourceModel(model_);
 
     scope_ = new QComboBox(this);
     scope_->addItems({tr("All requests"), tr("Top-level only")});
@@ -120,7 +94,18 @@ RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay 
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(tr("Search"));
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, filter_, &QSortFilterProxyModel::setFilterFixedString);
+    connect(search_, &QLineEdit::textChanged, filter_, &RequestsFilter::SetSearch);
+    // As in browsers' tools: Ctrl+L clears the list.
+    clear_ = new QAction(tr("Clear"), this);
+    clear_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    clear_->setShortcutContext(Qt::WindowShortcut);
+    addAction(clear_);
+    connect(clear_, &QAction::triggered, this, &RequestsView::Clear);
+    clearButton_ = new QPushButton(tr("Clear"), this);
+    clearButton_->setAutoDefault(false);
+    clearButton_->setToolTip(tr("Clear the list, and what Save as HAR saves (%1)")
+                                 .arg(clear_->shortcut().toString(QKeySequence::NativeText)));
+    connect(clearButton_, &QPushButton::clicked, clear_, &QAction::trigger);
     auto *saveButton = new QPushButton(tr("Save as HAR..."), this);
     saveButton->setAutoDefault(false);
     connect(saveButton, &QPushButton::clicked, this, &RequestsView::SaveHar);
@@ -131,16 +116,17 @@ RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay 
     tree_->setAlternatingRowColors(true);
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tree_->header()->setStretchLastSection(true);
+    // The order the requests went out until a header is clicked; a third
+    // click on it comes back to that order.
+    tree_->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    tree_->header()->setSortIndicatorClearable(true);
+    tree_->setSortingEnabled(true);
     tree_->setColumnWidth(RequestsModel::Time, 90); // room for the rows under a navigation, indented
     tree_->setColumnWidth(RequestsModel::Method, 60);
     tree_->setColumnWidth(RequestsModel::Address, 280);
     tree_->setColumnWidth(RequestsModel::Kind, 130);
     tree_->setColumnWidth(RequestsModel::Identity, 260);
-    // Newest last, in sight as it comes, unless the user has scrolled up.
-    connect(filter_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parentIndex) {
-        if (!parentIndex.isValid() && tree_->verticalScrollBar()->value() == tree_->verticalScrollBar()->maximum())
-            tree_->scrollToBottom();
-    });
+    connect(filter_, &QAbstractItemModel::rowsInserted, this, &RequestsView::FollowNewest);
 
     // As in browsers' tools: the row's menu, and the usual copy keys.
     copyAsCurl_ = new QAction(tr("Copy as cURL"), tree_);
@@ -154,25 +140,40 @@ RequestsView::RequestsView(RequestsModel &model, SaveDialog &save, ErrorDisplay 
     onScreen_->setTextFormat(Qt::PlainText);
     onScreen_->setWordWrap(true);
     onScreen_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const auto showOnScreen = [this] { onScreen_->setText(OnScreenText(model_.OnScreen())); };
-    connect(&model, &RequestsModel::OnScreenChanged, this, showOnScreen);
+    const auto showOnScreen = [this] { onScreen_->setText(OnScreenText(store_.OnScreen())); };
+    connect(&store, &RequestStore::OnScreenChanged, this, showOnScreen);
     showOnScreen();
 
     dropped_ = new QLabel(this);
     dropped_->hide();
-    connect(&model, &RequestsModel::DroppedCountChanged, this, &RequestsView::ShowDroppedCount);
-    ShowDroppedCount(model.DroppedCount());
+    connect(&store, &RequestStore::DroppedCountChanged, this, &RequestsView::ShowDroppedCount);
+    ShowDroppedCount(store.DroppedCount());
+
+    status_ = new QLabel(this);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setWordWrap(true);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(scope_);
     bar->addWidget(search_, 1);
+    bar->addWidget(clearButton_);
     bar->addWidget(saveButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(onScreen_);
     layout->addWidget(dropped_);
     layout->addWidget(tree_, 1);
+    layout->addWidget(status_);
     resize(900, 420);
+}
+
+// Newest last, in sight as it comes, unless the user has scrolled up or
+// sorted the rows another way.
+void RequestsView::FollowNewest(const QModelIndex &parent)
+{
+    const QScrollBar *bar = tree_->verticalScrollBar();
+    if (!parent.isValid() && filter_->sortColumn() < 0 && bar->value() == bar->maximum())
+        tree_->scrollToBottom();
 }
 
 void RequestsView::ShowDroppedCount(std::size_t dropped)
@@ -180,7 +181,7 @@ void RequestsView::ShowDroppedCount(std::size_t dropped)
     dropped_->setVisible(dropped > 0);
     dropped_->setText(tr("%1 older requests are no longer held (at most %2 are).")
                           .arg(dropped)
-                          .arg(RequestsModel::kMostRequests));
+                          .arg(store_.MostRequests()));
 }
 
 void RequestsView::ShowBeside(const QWidget &window)
@@ -204,32 +205,41 @@ void RequestsView::SaveHar()
     const auto path = save_.AskPath(QDir(DownloadsFolder()).filePath(QStringLiteral("quorlane-requests.har")));
     if (!path)
         return;
-    if (const QString problem = WriteHarFile(model_, *path); !problem.isEmpty())
-        ReportException(errors_, problem.toStdString(), ReportTiming::Now);
+    if (const QString problem = quorlane::SaveHar(store_, *path, QStringLiteral(QUORLANE_VERSION)); !problem.isEmpty())
+        ReportException(errors_,
+                        tr("The requests could not be saved in %1: %2").arg(*path, problem).toStdString(),
+                        ReportTiming::Now);
 }
 
+// The clipboard gets the command alone, which every shell runs as it is;
+// what the command lacks is said here.
 void RequestsView::CopyAsCurl()
 {
     const QModelIndexList selected = tree_->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    if (const RequestRecord *record = model_.RecordAt(filter_->mapToSource(selected.front())))
-        QGuiApplication::clipboard()->setText(CurlCommand(*record));
+    const RequestRecord *record = model_->RecordAt(filter_->mapToSource(selected.front()));
+    if (!record)
+        return;
+    QGuiApplication::clipboard()->setText(CurlCommand(*record));
+    if (BodyMissingFromCommand(*record))
+        status_->setText(tr("Copied request %1 as a curl command, without its body: the engine never shows the "
+                            "simulator a request's body, so the command sends the %2 with none.")
+                             .arg(record->id)
+                             .arg(QString::fromLatin1(record->method)));
+    else
+        status_->setText(tr("Copied request %1 as a curl command.").arg(record->id));
 }
 
-QString WriteHarFile(const RequestsModel &model, const QString &path)
+void RequestsView::Clear()
 {
-    QSaveFile file(path);
-    const QByteArray har = HarOf(model.Records(), model.StartedAt(), model.DroppedCount(), QStringLiteral(QUORLANE_VERSION))
-                               .toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(har) != har.size() || !file.commit())
-        return QObject::tr("The requests could not be saved in %1: %2").arg(path, file.errorString());
-    return {};
+    store_.Clear();
+    status_->setText(tr("Cleared: the list and a HAR file saved now start from here."));
 }
 
-void OfferRequestsView(QWidget &window, TWebBrowser &pane, ErrorDisplay &errors)
+RequestStore &OfferRequestsView(QWidget &window, TWebBrowser &pane, ErrorDisplay &errors)
 {
-    new RequestsViewOffer(window, pane, errors);
+    return (new RequestsViewOffer(window, pane, errors))->Store();
 }
 
 } // namespace quorlane

@@ -252,7 +252,7 @@ void TFormMain::ConnectHandlers()
     WebBrowser->OnCommandStateChange = [this](QObject *Sender, long Command, VARIANT_BOOL Enable) {
         RunGuarded(errors_, ReportTiming::Later, [&] { WebBrowserCommandStateChange(Sender, Command, Enable); });
     };
-    OfferRequestsView(*this, *WebBrowser, errors_);
+    requests_ = &OfferRequestsView(*this, *WebBrowser, errors_);
 }
 
 template <typename Handler>

@@ -23,6 +23,7 @@ namespace quorlane {
 
 class Clock;
 class ErrorDisplay;
+class RequestStore;
 class TMaskEdit;
 class UrlAutoComplete;
 
@@ -85,6 +86,9 @@ public:
     // Puts a fresh XID, generated from the UTC time of day, into the XID field.
     void NewRandomXID();
 
+    // The pane's requests as this run keeps them (the Requests window's, a HAR file's).
+    RequestStore &Requests() const { return *requests_; }
+
     // NavigationHost: the controls' values at the moment of use.
     std::string XidFieldText() const override;
     std::string LanguageTag() const override;
@@ -116,6 +120,7 @@ private:
     QWidget *client_ = nullptr;
     QSize fittedSize_;
     bool shown_ = false;
+    RequestStore *requests_ = nullptr;
 };
 
 // The application's one window, once start-up has created it.

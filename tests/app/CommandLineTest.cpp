@@ -52,6 +52,22 @@ TEST(CommandLineTest, LogTakesAFileOrStandardOutputAndRefusesNothingGiven)
     EXPECT_TRUE(Parse({"--help"}).text.contains(u"Ctrl+Shift+E"));
 }
 
+// --har names the file the requests are written to as the program ends:
+// nothing given, and standard output (which --log streams to), are refused.
+TEST(CommandLineTest, HarTakesAFileAndRefusesNothingOrStandardOutput)
+{
+    EXPECT_EQ(Parse({"--har", "requests.har"}).options.harFile, QStringLiteral("requests.har"));
+    EXPECT_EQ(Parse({"--har=/tmp/a b.har", "--log", "-"}).options.harFile, QStringLiteral("/tmp/a b.har"));
+    EXPECT_FALSE(Parse({}).options.harFile);
+    for (const QStringList &arguments : {QStringList{"--har"}, QStringList{"--har="}, QStringList{"--har", "-"}}) {
+        const CommandLine line = Parse(arguments);
+        EXPECT_EQ(line.action, CommandLine::Action::Refuse) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(line.text.startsWith(u"quorlane-simulator: ") && line.text.contains(u"--har")) << line.text.toStdString();
+        EXPECT_FALSE(line.text.trimmed().contains(u'\n'));
+    }
+    EXPECT_TRUE(Parse({"--help"}).text.contains(u"--har FILE"));
+}
+
 TEST(CommandLineTest, OptionsMayFollowTheAddressAndTheLastOfARepeatedOneCounts)
 {
     const CommandLine line = Parse({"http://example.test/", "--lang", "fr", "--lang", "zu"});

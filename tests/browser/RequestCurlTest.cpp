@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A request copied as a curl command: its method, its address and the
-// headers the pane set, quoted so that a shell hands curl exactly those
-// words, whatever the address and the values hold; a request that may have
-// had a body says that it is missing.
+// headers the pane set, quoted so that every common shell (POSIX shells,
+// zsh, fish) hands curl exactly those words, whatever the address and the
+// values hold, and nothing else; a request that may have had a body is known
+// to lack it.
 #include "browser/RequestCurl.h"
 
 #include <QTemporaryFile>
@@ -20,7 +21,6 @@ using Info = QWebEngineUrlRequestInfo;
 
 const std::vector<HeaderField> kBlock{
     {"X-XID", "0123456789AB"}, {"Accept-Language", "en-us"}, {"Cache-Control", "max-age=0"}};
-constexpr char kNoBody[] = "# its body, if it had one, is not here: the engine never shows the simulator a request's body";
 
 struct CurlCase {
     const char *name;
@@ -29,6 +29,7 @@ struct CurlCase {
     std::vector<HeaderField> headers;
     std::string command;            // as copied
     std::vector<std::string> words; // as curl receives them from the shell
+    bool bodyMissing = false;       // its method may have had a body, not in the command
 };
 
 const std::vector<std::string> kBlockWords{"-H", "X-XID: 0123456789AB", "-H", "Accept-Language: en-us",
@@ -47,12 +48,12 @@ const CurlCase kCases[] = {
      std::vector<std::string>{"http://127.0.0.1:8080/next"} + kBlockWords},
     {"an image, no headers added, a query the shell would split", "GET", "http://h/i.png?a=1&b=2;c", {},
      "curl 'http://h/i.png?a=1&b=2;c'", {"http://h/i.png?a=1&b=2;c"}},
-    {"a form's post: its body is said to be missing", "POST", "http://h/submit", kBlock,
+    {"a form's post: its body is missing", "POST", "http://h/submit", kBlock,
      "curl -X POST http://h/submit -H 'X-XID: 0123456789AB' -H 'Accept-Language: en-us' "
-     "-H 'Cache-Control: max-age=0' " + std::string(kNoBody),
-     std::vector<std::string>{"-X", "POST", "http://h/submit"} + kBlockWords},
-    {"a fetch's DELETE", "DELETE", "http://h/item/7", {}, "curl -X DELETE http://h/item/7 " + std::string(kNoBody),
-     {"-X", "DELETE", "http://h/item/7"}},
+     "-H 'Cache-Control: max-age=0'",
+     std::vector<std::string>{"-X", "POST", "http://h/submit"} + kBlockWords, true},
+    {"a fetch's DELETE", "DELETE", "http://h/item/7", {}, "curl -X DELETE http://h/item/7",
+     {"-X", "DELETE", "http://h/item/7"}, true},
     {"HEAD, which curl asks with --head", "HEAD", "http://h/", {}, "curl --head http://h/", {"--head", "http://h/"}},
     {"quotes, dollars, backticks and a bang in the address", "GET", "http://h/it's?q=$HOME&x=\"`id`\"!", {},
      "curl 'http://h/it'\\''s?q=$HOME&x=%22%60id%60%22!'", {"http://h/it's?q=$HOME&x=%22%60id%60%22!"}},
@@ -60,7 +61,7 @@ const CurlCase kCases[] = {
      {"--globoff", "http://[::1]:8080/a"}},
     {"header values the shell would read", "GET", "http://h/",
      {{"X-XID", "0123'$(id)`x`\\"}, {"Accept-Language", "fr; q=0.5 # not a comment"}},
-     "curl http://h/ -H 'X-XID: 0123'\\''$(id)`x`\\' -H 'Accept-Language: fr; q=0.5 # not a comment'",
+     "curl http://h/ -H 'X-XID: 0123'\\''$(id)`x`'\\\\ -H 'Accept-Language: fr; q=0.5 # not a comment'",
      {"http://h/", "-H", "X-XID: 0123'$(id)`x`\\", "-H", "Accept-Language: fr; q=0.5 # not a comment"}},
     {"an empty value, sent empty rather than dropped", "GET", "http://h/", {{"Accept-Language", ""}},
      "curl http://h/ -H 'Accept-Language;'", {"http://h/", "-H", "Accept-Language;"}},
@@ -77,16 +78,26 @@ RequestRecord RecordOf(const CurlCase &c)
     return record;
 }
 
-// What `shell` hands curl when it runs the command: curl is a function
-// that prints each of its words, NUL-ended.
-std::vector<std::string> WordsGivenToCurl(const char *shell, const QString &command)
+struct Shell {
+    const char *run;      // with the script's name after it
+    const char *function; // curl as a function that prints each of its words, NUL-ended
+};
+const Shell kShells[] = {
+    {"/bin/sh", "curl() { printf '%s\\0' \"$@\"; }"},
+    {"/bin/bash", "curl() { printf '%s\\0' \"$@\"; }"},
+    {"/usr/bin/zsh -f", "curl() { printf '%s\\0' \"$@\"; }"},
+    {"/usr/bin/fish --no-config", "function curl; printf '%s\\0' $argv; end"},
+};
+
+// What `shell` hands curl when it runs the command.
+std::vector<std::string> WordsGivenToCurl(const Shell &shell, const QString &command)
 {
     QTemporaryFile script;
     if (!script.open())
         return {"<no script file>"};
-    script.write("curl() { printf '%s\\0' \"$@\"; }\n" + command.toUtf8() + '\n');
+    script.write(QByteArray(shell.function) + '\n' + command.toUtf8() + '\n');
     script.close();
-    const std::string run = std::string(shell) + " " + script.fileName().toStdString();
+    const std::string run = std::string(shell.run) + " " + script.fileName().toStdString();
     std::FILE *out = popen(run.c_str(), "r");
     if (!out)
         return {"<no shell>"};
@@ -106,8 +117,9 @@ TEST(RequestCurlTest, TheCommandIsTheRequestAsSentQuotedForTheShell)
     for (const CurlCase &c : kCases) {
         const QString command = CurlCommand(RecordOf(c));
         EXPECT_EQ(command.toStdString(), c.command) << c.name;
-        for (const char *shell : {"/bin/sh", "/bin/bash"})
-            EXPECT_EQ(WordsGivenToCurl(shell, command), c.words) << c.name << " in " << shell;
+        EXPECT_EQ(BodyMissingFromCommand(RecordOf(c)), c.bodyMissing) << c.name;
+        for (const Shell &shell : kShells)
+            EXPECT_EQ(WordsGivenToCurl(shell, command), c.words) << c.name << " in " << shell.run;
     }
 }
 
@@ -118,6 +130,9 @@ TEST(RequestCurlTest, AWordIsQuotedOnlyWhereTheShellWouldReadIt)
         {"", "''"},
         {"a b", "'a b'"},
         {"it's", "'it'\\''s'"},
+        {"a\\b", "'a'\\\\'b'"},
+        {"'", "\\'"},
+        {"=x", "'=x'"},
         {"*", "'*'"},
         {"~/x", "'~/x'"},
         {"a\tb", "'a\tb'"},

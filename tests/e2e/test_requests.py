@@ -1,15 +1,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The pane's requests as the program records them: the --log lines agree
-with what the loopback server received, for each way a request goes out, and
-the Requests view opens beside the window without changing the pane."""
+with what the loopback server received, for each way a request goes out;
+the Requests view opens beside the window without changing the pane; and
+--har writes the record as the program ends, however it is ended."""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 
-from harness import (BACK, LINK_STYLE, SIMULATOR, XID_BUTTON, XID_FIELD, SimulatorTestCase, sample_page, subresource_paths,
-                     wait_until)
+from harness import (BACK, CUT_SHORT, HERE, HOME_FIXTURES, LINK_STYLE, SIMULATOR, SYSTEM_PYTHON, XID_BUTTON, XID_FIELD,
+                     RecordingServer, Session, SimulatorTestCase, sample_page, subresource_paths, wait_until)
+
+HAR_VALIDATOR = os.path.join(HERE, "..", "har", "validate_har.py")
 
 INVALID_XID_MESSAGE = "XID must be a 12 hexadecimal character string!"
 
@@ -158,3 +162,90 @@ class RequestLogRefusedTest(SimulatorTestCase.__base__):
             lines = result.stderr.splitlines()
             self.assertEqual(len(lines), 1, result.stderr)
             self.assertTrue(lines[0].startswith("quorlane-simulator: --log: \"%s\"" % path), lines[0])
+
+
+class HarAtEndTest(SimulatorTestCase.__base__):
+    """--har: the record written as the program ends, whichever way it is
+    ended, over a file that was there; nothing written before then."""
+
+    def test_the_har_file_holds_what_went_out_however_the_program_ends(self):
+        ways = (("its window closed", lambda session: session.close_window()),
+                ("SIGTERM", lambda session: session.app.send_signal(signal.SIGTERM)),
+                ("SIGINT", lambda session: session.app.send_signal(signal.SIGINT)))
+        for name, end in ways:
+            with self.subTest(name):
+                folder = tempfile.mkdtemp(prefix="quorlane-har-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                path = os.path.join(folder, "requests.har")
+                with open(path, "w") as old:
+                    old.write("an earlier run's file")
+                server = RecordingServer()
+                self.addCleanup(server.close)
+                server.page("/one", sample_page("one"))
+                session = Session(args=["--har", path, server.url("/one")])
+                self.addCleanup(session.close)
+                for sub in subresource_paths("one"):
+                    wait_until(lambda: server.to(sub), 30, message="a request to " + sub)
+                with open(path) as unchanged:
+                    self.assertEqual(unchanged.read(), "an earlier run's file", "written before the end")
+                end(session)
+                self.assertEqual(session.wait_exit(timeout=30), 0)
+                output = session.output(tail=None)
+                self.assertNotIn("--har", output)
+                self.assertNotIn(CUT_SHORT, output)
+                self.assertEqual(session.files_in_home(), sorted(HOME_FIXTURES))
+                self.assert_har_agrees_with_the_server(path, server)
+
+    def assert_har_agrees_with_the_server(self, path, server):
+        checked = subprocess.run([SYSTEM_PYTHON, HAR_VALIDATOR, path], capture_output=True, text=True, timeout=60)
+        self.assertEqual(checked.returncode, 0, checked.stderr)
+        with open(path) as file:
+            log = json.load(file)["log"]
+        entries = {entry["request"]["url"]: entry for entry in log["entries"]}
+        page = entries[server.url("/one")]
+        received = server.to("/one")[0]
+        headers = {h["name"]: h["value"] for h in page["request"]["headers"]}
+        self.assertEqual(headers["X-XID"], received.header("X-XID"))
+        self.assertEqual(headers["Accept-Language"], received.header("Accept-Language"))
+        pages = {p["id"]: p for p in log["pages"]}
+        self.assertEqual(pages[page["pageref"]]["title"], server.url("/one"))
+        for sub in subresource_paths("one"):
+            entry = entries[server.url(sub)]
+            self.assertEqual(entry["pageref"], page["pageref"], sub)
+            self.assertNotIn("X-XID", [h["name"] for h in entry["request"]["headers"]], sub)
+            self.assertEqual(entry["response"]["statusText"], "", sub)
+
+
+class HarRefusedTest(SimulatorTestCase.__base__):
+
+    def run_refused(self, *args):
+        result = subprocess.run([SIMULATOR] + list(args), capture_output=True, text=True, timeout=30,
+                                env=dict(os.environ, DISPLAY=""))
+        return result.returncode, result.stdout, result.stderr.splitlines()
+
+    def test_a_har_file_that_cannot_be_written_is_refused_before_anything_starts(self):
+        folder = tempfile.mkdtemp(prefix="quorlane-har-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        a_file = os.path.join(folder, "file")
+        with open(a_file, "w") as file:
+            file.write("not a folder")
+        for path in (folder, os.path.join(folder, "missing", "requests.har"), os.path.join(a_file, "requests.har")):
+            code, out, lines = self.run_refused("--har", path, "http://127.0.0.1:9/")
+            self.assertEqual((code, out, len(lines)), (2, "", 1), lines)
+            self.assertTrue(lines[0].startswith('quorlane-simulator: --har: "%s" cannot be written: ' % path), lines[0])
+        self.assertEqual(sorted(os.listdir(folder)), ["file"])
+
+    def test_a_refused_start_leaves_the_har_file_there_as_it_was(self):
+        folder = tempfile.mkdtemp(prefix="quorlane-har-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "requests.har")
+        with open(path, "w") as old:
+            old.write("an earlier run's file")
+        for other, code in ((["--xid", "bad"], 2), (["--log", os.path.join(folder, "missing", "log")], 2),
+                            ([], 1)):  # no display: the program cannot start
+            result = self.run_refused("--har", path, *other)
+            self.assertEqual(result[0], code, result)
+            with open(path) as unchanged:
+                self.assertEqual(unchanged.read(), "an earlier run's file", other)
+            self.assertEqual(sorted(os.listdir(folder)), ["requests.har"], other)
+
