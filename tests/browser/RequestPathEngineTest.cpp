@@ -12,7 +12,6 @@
 #include "platform/DesktopLinks.h"
 #include "support/NotingLinkHandler.h"
 
-#include <QFile>
 
 #include <map>
 #include <ostream>
@@ -113,7 +112,7 @@ public:
 
     test::TestHttpServer secure;
     std::optional<test::RecordedRequests> recorded;
-    QString handled; // where the desktop's handler notes the links it was given
+    const test::NotingLinkHandler handler; // the desktop's handler for other apps' links
 };
 
 // A hop from one server to the other, after a link on the first.
@@ -320,7 +319,7 @@ const PathCase kCases[] = {
          t.secure.Page("/later", "<html><body>later</body></html>");
          t.Open(Side::Https, "/start");
          test::ClickElement(*t.browser, "link");
-         ASSERT_TRUE(WaitUntil([&] { return QFile::exists(t.handled); }));
+         ASSERT_TRUE(WaitUntil([&] { return t.handler.HasNoted(); }));
          // Whatever the pane had still to do for the link is done before this.
          t.Open(Side::Https, "/later");
      },
@@ -328,9 +327,7 @@ const PathCase kCases[] = {
       {Side::Https, "/call", "GET", RequestKind::Link},
       {Side::Https, "/later", "GET", RequestKind::Typed}},
      [](RequestPathTest &t) {
-         QFile handled(t.handled);
-         ASSERT_TRUE(handled.open(QIODevice::ReadOnly));
-         EXPECT_EQ(handled.readAll().trimmed().toStdString(), "tel:+3212345678"); // once, never asked for again
+         EXPECT_EQ(t.handler.Noted().toStdString(), "tel:+3212345678"); // once, never asked for again
          const RequestRecord call = t.Only(Side::Https, "/call");
          EXPECT_EQ(call.outcome, RequestOutcome::Redirected);
          EXPECT_EQ(call.redirectedTo.toString().toStdString(), "tel:+3212345678");
@@ -340,10 +337,7 @@ const PathCase kCases[] = {
 TEST_P(RequestPathTest, EveryRecordIsWhatWentOutOnTheWire)
 {
     const PathCase &c = std::get<0>(GetParam());
-    // The desktop's handler for other apps' links: a script that notes what it was given.
-    const test::NotingLinkHandler handler;
     ASSERT_TRUE(handler.Ready());
-    handled = handler.Notes();
     test::RecordingErrorDisplay linkErrors;
     DesktopLinks links(linkErrors, QProcessEnvironment::systemEnvironment(), handler.Program());
     browser->Dialogs().links = &links;

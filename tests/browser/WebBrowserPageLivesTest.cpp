@@ -338,7 +338,7 @@ TEST_F(PageLivesTest, EveryLinkAskedForInANewWindowGoesWhereThePlainLinkGoes)
             ASSERT_TRUE(WaitUntil([&] { return !errors.All().empty(); }));
             EXPECT_NE(errors.All()[0].find("data:"), std::string::npos) << errors.All()[0];
         } else {
-            ASSERT_TRUE(WaitUntil([&] { return QFile::exists(opened); }));
+            ASSERT_TRUE(WaitUntil([&] { return handler.HasNoted(); }));
             EXPECT_EQ(handler.Noted().toStdString(), c.handedOn);
             EXPECT_TRUE(errors.All().empty());
         }

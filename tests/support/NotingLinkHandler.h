@@ -25,13 +25,17 @@ public:
     QString Program() const { return folder_.filePath(QStringLiteral("opener")); }
     QString Notes() const { return folder_.filePath(QStringLiteral("opened")); }
     // The links it was given, one a line, as it wrote them.
-    QByteArray Noted() const
-    {
-        QFile notes(Notes());
-        return notes.open(QIODevice::ReadOnly) ? notes.readAll().trimmed() : QByteArray();
-    }
+    QByteArray Noted() const { return Written().trimmed(); }
+    // A link is noted whole: the shell makes the file before it writes the line.
+    bool HasNoted() const { return Written().endsWith('\n'); }
 
 private:
+    QByteArray Written() const
+    {
+        QFile notes(Notes());
+        return notes.open(QIODevice::ReadOnly) ? notes.readAll() : QByteArray();
+    }
+
     QTemporaryDir folder_;
     bool ready_ = false;
 };
