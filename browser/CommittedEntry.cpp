@@ -6,7 +6,7 @@
 
 namespace quorlane {
 
-CommittedEntry LastCommittedEntry(QWebEnginePage &page)
+CommittedEntry LastCommittedEntry(const QWebEnginePage &page)
 {
     const QWebEngineHistory &history = *page.history();
     const QWebEngineHistoryItem current = history.currentItem();

@@ -21,6 +21,6 @@ struct CommittedEntry {
     bool operator==(const CommittedEntry &) const = default;
 };
 
-CommittedEntry LastCommittedEntry(QWebEnginePage &page);
+CommittedEntry LastCommittedEntry(const QWebEnginePage &page);
 
 } // namespace quorlane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EnginePage.h"
 
+#include <QCoreApplication>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
@@ -64,27 +65,48 @@ bool EnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, b
     return acceptNavigation_(*this, url, type, isMainFrame);
 }
 
-void EnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+EnginePage::Asking::Asking(EnginePage &page) : page_(page)
 {
-    if (!outOfSight_)
-        QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+    ++page_.questionsOpen_;
 }
 
+EnginePage::Asking::~Asking()
+{
+    if (--page_.questionsOpen_ == 0)
+        emit page_.UserAnswered();
+}
+
+void EnginePage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    if (outOfSight_)
+        return;
+    const Asking asking(*this);
+    QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+}
+
+// The engine puts its leave-this-page question (a beforeunload handler's)
+// to the page as a confirm, in words of its own.
 bool EnginePage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
 {
-    return !outOfSight_ && QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+    if (outOfSight_)
+        return msg == LeavePageQuestion();
+    const Asking asking(*this);
+    return QWebEnginePage::javaScriptConfirm(securityOrigin, msg) && !outOfSight_;
 }
 
 bool EnginePage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
                                   QString *result)
 {
-    return !outOfSight_ && QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+    if (outOfSight_)
+        return false;
+    const Asking asking(*this);
+    return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result) && !outOfSight_;
 }
 
-bool FollowsNewWindowRequest(const QUrl &url, bool userInitiated)
+QString LeavePageQuestion()
 {
-    const QString scheme = url.scheme();
-    return userInitiated && url.isValid() && (scheme == u"http" || scheme == u"https");
+    return QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
 } // namespace quorlane

@@ -33,15 +33,30 @@ public:
     void OpenNewWindowHere(QWebEngineNewWindowRequest &request);
 
     // A page out of sight raises nothing over the page shown: its message
-    // boxes are answered as a browser answers those of a closed tab.
+    // boxes are answered as a browser answers those of a closed tab. Its
+    // leave-this-page question is answered yes: only the window shown can
+    // move it, and that move is the user's.
     void SetOutOfSight(bool outOfSight) { outOfSight_ = outOfSight; }
     bool OutOfSight() const { return outOfSight_; }
 
-    // Between the engine's start of a top-level load and its end.
-    bool loadInProgress = false;
-    // Let go of while out of sight, and shown again: the engine's own load
-    // of its page would take the cached copy, made for the block of then.
-    bool backFromRest = false;
+    // A question to the user on the page's behalf runs an event loop of its
+    // own; the page must outlive it, whatever the page does meanwhile (it
+    // may close its own window). Held for as long as the question is open.
+    class Asking {
+    public:
+        explicit Asking(EnginePage &page);
+        ~Asking();
+        Asking(const Asking &) = delete;
+        Asking &operator=(const Asking &) = delete;
+
+    private:
+        EnginePage &page_;
+    };
+    bool AskingUser() const { return questionsOpen_ > 0; }
+
+signals:
+    // The last question open on the page's behalf has been answered.
+    void UserAnswered();
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -55,12 +70,10 @@ private:
     SaveLinkQuestion saveLink_;
     QWebEngineUrlRequestInterceptor *interceptor_ = nullptr;
     bool outOfSight_ = false;
+    int questionsOpen_ = 0;
 };
 
-// Whether a page's request for a new window is opened in the pane: one the
-// user asked for (a click, a key), to an address that loads a document.
-// Popups without user action are refused, as browsers' popup blockers do,
-// and so are blank or script windows, which a page would fill by script.
-bool FollowsNewWindowRequest(const QUrl &url, bool userInitiated);
+// The engine's own words for a beforeunload handler's question.
+QString LeavePageQuestion();
 
 } // namespace quorlane

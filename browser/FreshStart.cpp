@@ -19,33 +19,29 @@ namespace quorlane {
 // profile holds all of them in memory, and ending it ends them all at once.
 void TWebBrowser::StartAfresh()
 {
-    if (!page_)
+    if (!EngineStarted())
         return;
-    const QUrl shown = LastCommittedEntry(*page_).url;
+    const QUrl shown = LastCommittedEntry(*ShownPage()).url;
     const QWidget *focused = QApplication::focusWidget();
-    const bool paneHadFocus = focused && (focused == view_ || view_->isAncestorOf(focused));
+    const bool paneHadFocus = focused && windows_->Views()->isAncestorOf(focused);
     // The pages and their views go first, the profile after them: a page
     // must never outlive its profile.
-    windows_.reset();
-    view_ = nullptr;
-    page_ = nullptr;
+    windows_->EndAll();
     delete profile_;
     profile_ = nullptr;
     typedNavigation_.reset();
     ShowStoppedPage(false);
 
-    view_ = new PaneView(this);
-    view_->hide();
-    layout()->addWidget(view_);
     pageInView_ = false;
     StartProfile();
     ShowPageInView();
     if (paneHadFocus)
-        view_->setFocus(Qt::OtherFocusReason);
+        windows_->ShownView()->setFocus(Qt::OtherFocusReason);
+    ReportCommandState();
     // Announced, and given the block of the new subscriber by the one who
     // listens; recorded as the new subscriber's.
     if (shown.scheme() == u"http" || shown.scheme() == u"https")
-        path_->Load(*page_, shown, RequestKind::NewSubscriber);
+        path_->Load(*ShownPage(), shown, RequestKind::NewSubscriber);
 }
 
 } // namespace quorlane

@@ -110,9 +110,13 @@ PageRequests::PageRequests(EnginePage &page, const BrowserDialogs &dialogs)
 // own 401 or 407 page.
 void PageRequests::AskCredentials(const QString &host, QAuthenticator &authenticator, bool proxy)
 {
-    const auto answer =
-        page_.OutOfSight() ? std::nullopt : dialogs_.login->Ask(host, authenticator.realm(), proxy);
-    if (!answer) {
+    std::optional<Credentials> answer;
+    if (!page_.OutOfSight()) {
+        const EnginePage::Asking asking(page_);
+        answer = dialogs_.login->Ask(host, authenticator.realm(), proxy);
+    }
+    // A window that ended while the question was open takes no answer.
+    if (!answer || page_.OutOfSight()) {
         authenticator = QAuthenticator();
         return;
     }
@@ -165,7 +169,11 @@ void PageRequests::AskNextCertificateQuestion()
     certificateQuestionOpen_ = true;
     // Copies: errors joining this question while it is open change the list.
     const QWebEngineCertificateError first = certificateQuestions_.front().errors.first();
-    const bool goOn = dialogs_.certificate->GoOnAnyway(first.url().host(), first.description());
+    bool goOn = false;
+    {
+        const EnginePage::Asking asking(page_);
+        goOn = dialogs_.certificate->GoOnAnyway(first.url().host(), first.description()) && !page_.OutOfSight();
+    }
     CertificateQuestionWaiting answered = std::move(certificateQuestions_.front());
     certificateQuestions_.pop_front();
     certificateQuestionOpen_ = false;
@@ -186,7 +194,13 @@ bool PageRequests::AskPermission(const QString &origin, const QString &feature)
     const auto known = permissions_.constFind(key);
     if (known != permissions_.constEnd())
         return *known;
-    const bool allow = dialogs_.permission->Allow(origin, feature);
+    bool allow = false;
+    {
+        const EnginePage::Asking asking(page_);
+        allow = dialogs_.permission->Allow(origin, feature);
+    }
+    if (page_.OutOfSight())
+        return false; // the window ended, or went out of sight, while it asked
     permissions_.insert(key, allow);
     return allow;
 }

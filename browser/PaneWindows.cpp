@@ -3,9 +3,12 @@
 
 #include "EnginePage.h"
 #include "PaneView.h"
+#include "WindowDecisions.h"
 
-#include <QLayout>
-#include <QWebEngineHistory>
+#include <QApplication>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 
 #include <algorithm>
@@ -19,32 +22,76 @@ bool SamePlace(const CommittedEntry &a, const CommittedEntry &b)
     return a.count == b.count && a.index == b.index && a.url == b.url;
 }
 
+bool HasFocusWithin(const QWidget &widget)
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return focused && (focused == &widget || widget.isAncestorOf(focused));
+}
+
 } // namespace
 
-PaneWindows::PaneWindows(QWidget &pane, std::function<void(const Window &)> show)
-    : pane_(pane)
-    , show_(std::move(show))
+PaneWindows::PaneWindows(QWidget &pane, MakePage makePage, AnswersBody answersBody, std::size_t mostKept)
+    : makePage_(std::move(makePage))
+    , answersBody_(std::move(answersBody))
+    , mostKept_(mostKept)
 {
+    stack_ = new QStackedWidget(&pane);
+    firstView_ = new PaneView(stack_);
+    stack_->addWidget(firstView_);
 }
 
 PaneWindows::~PaneWindows()
 {
-    std::vector<Window> all = openers_;
-    all.insert(all.end(), spent_.begin(), spent_.end());
-    all.push_back(shown_);
-    if (forward_)
-        all.push_back(*forward_);
-    for (const Window &window : all) {
+    DeleteAll();
+}
+
+QWidget *PaneWindows::Views() const
+{
+    return stack_;
+}
+
+void PaneWindows::Start()
+{
+    EnginePage *first = Make();
+    windows_[first].view = firstView_;
+    shown_ = first;
+}
+
+void PaneWindows::EndAll()
+{
+    DeleteAll();
+    firstView_ = new PaneView(stack_);
+    stack_->addWidget(firstView_);
+}
+
+void PaneWindows::DeleteAll()
+{
+    for (auto &[page, window] : windows_) {
         delete window.view;
-        delete window.page;
+        delete page;
     }
     for (const QPointer<QObject> &object : ended_)
         delete object.data();
+    windows_.clear();
+    ended_.clear();
+    openers_.clear();
+    spent_.clear();
+    forward_ = nullptr;
+    shown_ = nullptr;
+    returnedTo_.reset();
+    firstView_ = nullptr;
+}
+
+PaneView *PaneWindows::ShownView() const
+{
+    if (!shown_)
+        return firstView_;
+    return windows_.at(shown_).view;
 }
 
 bool PaneWindows::IsOpenerOfShown(const EnginePage &page) const
 {
-    return !openers_.empty() && openers_.back().page == &page;
+    return !openers_.empty() && openers_.back() == &page;
 }
 
 std::size_t PaneWindows::WindowsKept() const
@@ -52,145 +99,320 @@ std::size_t PaneWindows::WindowsKept() const
     return openers_.size() + (forward_ ? 1 : 0);
 }
 
-void PaneWindows::Open(EnginePage *opened)
+bool PaneWindows::Loading(const EnginePage &page) const
 {
-    if (forward_) {
-        End(*forward_);
-        forward_.reset();
-    }
-    returnedTo_.reset();
-    if (!openers_.empty())
-        PutOutOfSight(openers_.back(), false);
-    openers_.push_back(shown_);
-    if (openers_.size() > kMostWindowsKept) {
-        End(openers_.front());
-        openers_.erase(openers_.begin());
-    }
-    BringIntoSight({opened, nullptr});
-    PutOutOfSight(openers_.back(), true);
+    const auto window = windows_.find(&page);
+    return window != windows_.end() && window->second.loading;
 }
 
-void PaneWindows::RestOpener()
+bool PaneWindows::ShownHasStopped() const
 {
-    if (openers_.empty())
-        return;
-    EnginePage &opener = *openers_.back().page;
-    if (opener.lifecycleState() == QWebEnginePage::LifecycleState::Active && !opener.isVisible())
-        opener.setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
-}
-
-void PaneWindows::ReturnToOpener(Leaving how)
-{
-    const Window leaving = shown_;
-    const Window opener = openers_.back();
-    openers_.pop_back();
-    if (forward_) {
-        End(*forward_);
-        forward_.reset();
-    }
-    BringIntoSight(opener);
-    if (how == Leaving::ByBack) {
-        forward_ = leaving;
-        PutOutOfSight(*forward_, false);
-    } else if (how == Leaving::MadeNoPage) {
-        Spend(leaving);
-    } else {
-        End(leaving);
-    }
-    returnedTo_.reset();
-    if (how != Leaving::MadeNoPage)
-        returnedTo_ = LastCommittedEntry(*opener.page);
+    return shown_ && windows_.at(shown_).stopped;
 }
 
 bool PaneWindows::ForwardIsCutAtReturn() const
 {
-    return returnedTo_ && SamePlace(LastCommittedEntry(*shown_.page), *returnedTo_);
+    return shown_ && returnedTo_ && SamePlace(LastCommittedEntry(*shown_), *returnedTo_);
+}
+
+bool PaneWindows::MadeNoPage(EnginePage &page)
+{
+    const QUrl shown = LastCommittedEntry(page).url;
+    return shown.isEmpty() || shown.scheme() == u"about";
+}
+
+// Each page learns here what its window's life needs of it.
+EnginePage *PaneWindows::Make()
+{
+    EnginePage *page = makePage_();
+    windows_.emplace(page, Window{});
+    // A window moved out of sight rests at its commit, which the engine
+    // reports with the address and the load's progress.
+    connect(page, &QWebEnginePage::urlChanged, this, [this, page] { RestIfCommitted(*page); });
+    connect(page, &QWebEnginePage::loadProgress, this, [this, page] { RestIfCommitted(*page); });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this, page](QWebEnginePage::RenderProcessTerminationStatus status) {
+                RendererEnded(*page, status != QWebEnginePage::NormalTerminationStatus);
+            });
+    // Once the engine's call has returned: the window may end, and with it the page.
+    connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] { CloseRequested(*page); },
+            Qt::QueuedConnection);
+    return page;
+}
+
+void PaneWindows::Open(QWebEngineNewWindowRequest &request)
+{
+    EnginePage *opened = Make();
+    EnginePage *opener = shown_;
+    End(std::exchange(forward_, nullptr));
+    returnedTo_.reset();
+    openers_.push_back(opener);
+    if (openers_.size() > mostKept_) {
+        End(openers_.front());
+        openers_.erase(openers_.begin());
+    }
+    // Its navigation is under way from now on: the address it shows while
+    // loading is not a completed one.
+    windows_.at(opened).loading = true;
+    BringIntoSight(*opened);
+    opened->OpenNewWindowHere(request);
+    // Only now does the engine know the ties between the two; and the
+    // opener's contents may not go while it is telling of the new window.
+    RestLater(*opener);
+    emit Shown(false);
+    emit Changed();
+}
+
+void PaneWindows::ReturnToOpener()
+{
+    if (openers_.empty())
+        return;
+    if (!MadeNoPage(*shown_))
+        Leave(Leaving::ByBack);
+    else
+        Leave(windows_.at(shown_).loading ? Leaving::Closed : Leaving::MadeNoPage);
+}
+
+void PaneWindows::CloseRequested(EnginePage &page)
+{
+    if (IsShown(page) && HasOpener())
+        Leave(Leaving::Closed);
+}
+
+void PaneWindows::Leave(Leaving how)
+{
+    EnginePage *leaving = shown_;
+    EnginePage *opener = openers_.back();
+    openers_.pop_back();
+    End(std::exchange(forward_, nullptr));
+    BringIntoSight(*opener);
+    switch (how) {
+    case Leaving::ByBack:
+        forward_ = leaving;
+        Rest(*leaving);
+        break;
+    case Leaving::Closed:
+        End(leaving);
+        break;
+    case Leaving::MadeNoPage:
+        Spend(*leaving);
+        break;
+    }
+    returnedTo_.reset();
+    if (how != Leaving::MadeNoPage)
+        returnedTo_ = LastCommittedEntry(*opener);
+    emit Shown(true);
+    emit Changed();
 }
 
 void PaneWindows::ForwardToWindow()
 {
-    const Window window = *forward_;
-    forward_.reset();
+    if (!CanGoForwardToWindow())
+        return;
+    EnginePage *window = std::exchange(forward_, nullptr);
+    EnginePage *opener = shown_;
     returnedTo_.reset();
-    openers_.push_back(shown_);
-    BringIntoSight(window);
-    PutOutOfSight(openers_.back(), true);
-    RestOpener();
+    openers_.push_back(opener);
+    BringIntoSight(*window);
+    Rest(*opener);
+    emit Shown(true);
+    emit Changed();
+}
+
+void PaneWindows::LoadingChanged(EnginePage &page, QWebEngineLoadingInfo::LoadStatus status)
+{
+    const auto found = windows_.find(&page);
+    if (found == windows_.end())
+        return;
+    Window &window = found->second;
+    window.loading = status == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (window.loading) {
+        window.stopped = false;
+        return;
+    }
+    if (!IsShown(page)) {
+        // A move out of sight that ended without a commit (a 204, an error) rests too.
+        if (window.movingFrom) {
+            window.movingFrom.reset();
+            RestLater(page);
+        }
+        return;
+    }
+    if (HasOpener() && MadeNoPage(page)) {
+        // Its navigation became a download, or was answered with no page:
+        // the window ends, back to the page the user asked from, as a
+        // browser closes the window. Once the engine's call has returned.
+        QTimer::singleShot(0, this, [this, ended = QPointer<EnginePage>(&page)] {
+            if (ended && IsShown(*ended) && !Loading(*ended) && HasOpener() && MadeNoPage(*ended))
+                Leave(Leaving::MadeNoPage);
+        });
+    }
+}
+
+void PaneWindows::RendererEnded(EnginePage &page, bool abnormally)
+{
+    const auto found = windows_.find(&page);
+    if (found == windows_.end())
+        return;
+    found->second.stopped = abnormally;
+    if (IsShown(page))
+        emit Changed();
 }
 
 void PaneWindows::DownloadAnswered(const QWebEnginePage *page)
 {
-    const auto spent = std::find_if(spent_.begin(), spent_.end(), [page](const Window &w) { return w.page == page; });
+    const auto spent = std::find(spent_.begin(), spent_.end(), page);
     if (spent == spent_.end())
         return;
     End(*spent);
     spent_.erase(spent);
 }
 
-void PaneWindows::RestIfKept(EnginePage &page)
+bool PaneWindows::TakesEngineLoad(EnginePage &page, bool reload)
 {
-    if (IsOpenerOfShown(page) && !page.loadInProgress)
-        RestOpener();
+    Window &window = windows_.at(&page);
+    if (!window.backFromRest || !reload)
+        return true;
+    window.backFromRest = false;
+    // The answer to a form is never posted again unasked: the engine's
+    // own load shows its copy.
+    if (answersBody_(page))
+        return true;
+    QMetaObject::invokeMethod(
+        &page, [&page] { page.triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);
+    return false;
 }
 
-void PaneWindows::PutOutOfSight(Window &window, bool live)
+void PaneWindows::MoveAccepted(EnginePage &page)
 {
-    window.page->SetOutOfSight(true);
-    window.page->setAudioMuted(true);
-    if (window.view)
-        window.view->hide();
-    if (live)
+    Window &window = windows_.at(&page);
+    window.movingFrom = LastCommittedEntry(page);
+    page.setLifecycleState(QWebEnginePage::LifecycleState::Active);
+}
+
+// At its commit the page it was moved to is there, and nothing of the one
+// before runs on: it rests again, out of sight.
+void PaneWindows::RestIfCommitted(EnginePage &page)
+{
+    const auto found = windows_.find(&page);
+    if (found == windows_.end() || !found->second.movingFrom)
+        return;
+    if (LastCommittedEntry(page) == *found->second.movingFrom)
+        return;
+    found->second.movingFrom.reset();
+    RestLater(page);
+}
+
+// Once the engine's call has returned: the page's contents may be let go of.
+void PaneWindows::RestLater(EnginePage &page)
+{
+    QTimer::singleShot(0, this, [this, page = QPointer<EnginePage>(&page)] {
+        if (page && !IsShown(*page) && windows_.count(page.data()) && !windows_.at(page.data()).movingFrom
+            && std::find(spent_.begin(), spent_.end(), page.data()) == spent_.end())
+            Rest(*page);
+    });
+}
+
+// Out of sight, kept as KeepingOutOfSight says from what the engine tells.
+void PaneWindows::Rest(EnginePage &page)
+{
+    Window &window = windows_.at(&page);
+    page.SetOutOfSight(true);
+    page.setAudioMuted(true);
+    if (window.movingFrom || page.isVisible())
+        return;
+    if (page.lifecycleState() == QWebEnginePage::LifecycleState::Active)
+        page.setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    const OutOfSightFacts facts{
+        .engineRefusesToFreeze = page.lifecycleState() == QWebEnginePage::LifecycleState::Active,
+        .engineKeepsIt = page.recommendedState() != QWebEnginePage::LifecycleState::Discarded,
+        .answersBody = answersBody_(page),
+    };
+    if (page.lifecycleState() == QWebEnginePage::LifecycleState::Discarded
+        || KeepingOutOfSight(facts) != Keeping::LetGo)
         return;
     if (window.view) {
+        stack_->removeWidget(window.view);
         window.view->deleteLater();
         window.view = nullptr;
     }
-    if (window.page->lifecycleState() != QWebEnginePage::LifecycleState::Discarded && !window.page->isVisible())
-        window.page->setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
+    page.setLifecycleState(QWebEnginePage::LifecycleState::Discarded);
 }
 
-void PaneWindows::BringIntoSight(Window window)
+void PaneWindows::BringIntoSight(EnginePage &page)
 {
-    // Read before a view is given the page, which may wake it already.
-    window.page->backFromRest = window.page->lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+    Window &window = windows_.at(&page);
+    // Read before a view is given the page, which wakes it.
+    window.backFromRest = page.lifecycleState() == QWebEnginePage::LifecycleState::Discarded;
+    const bool paneHadFocus = HasFocusWithin(*stack_);
+    PaneView *before = ShownView();
     if (!window.view) {
-        window.view = new PaneView(&pane_);
-        window.view->hide();
-        window.view->SetPage(window.page);
-        pane_.layout()->addWidget(window.view);
+        window.view = new PaneView(stack_);
+        window.view->SetPage(&page);
+        stack_->addWidget(window.view);
     }
-    window.page->SetOutOfSight(false);
-    window.page->setAudioMuted(false);
-    shown_ = window;
-    show_(window);
+    page.SetOutOfSight(false);
+    page.setAudioMuted(false);
+    shown_ = &page;
+    stack_->setCurrentWidget(window.view);
+    // The view shown takes the place of the one before in the keyboard's order.
+    if (before && before != window.view)
+        QWidget::setTabOrder(before, window.view);
+    if (paneHadFocus)
+        window.view->setFocus(Qt::OtherFocusReason);
 }
 
 // Stopped first: what it still had under way (a slow page, its timers'
-// requests) goes with it.
-void PaneWindows::End(Window window)
+// requests) goes with it. A question open on its behalf keeps the page
+// until it is answered: the question's own event loop is on the stack.
+void PaneWindows::End(EnginePage *page)
 {
-    window.page->SetOutOfSight(true);
-    window.page->triggerAction(QWebEnginePage::Stop);
-    if (window.view) {
-        window.view->hide();
-        window.view->deleteLater();
-        ended_.emplace_back(window.view);
+    if (!page)
+        return;
+    const auto found = windows_.find(page);
+    PaneView *view = found != windows_.end() ? found->second.view : nullptr;
+    if (found != windows_.end())
+        windows_.erase(found);
+    page->SetOutOfSight(true);
+    page->triggerAction(QWebEnginePage::Stop);
+    if (view) {
+        stack_->removeWidget(view);
+        view->hide();
+        ended_.emplace_back(view);
     }
-    window.page->deleteLater();
-    ended_.emplace_back(window.page);
+    ended_.emplace_back(page);
     std::erase_if(ended_, [](const QPointer<QObject> &object) { return object.isNull(); });
+    const auto deleteWhenFree = [page, view = QPointer<PaneView>(view)] {
+        if (view)
+            view->deleteLater();
+        page->deleteLater();
+    };
+    if (page->AskingUser())
+        connect(page, &EnginePage::UserAnswered, page, deleteWhenFree, Qt::QueuedConnection);
+    else
+        deleteWhenFree();
 }
 
-void PaneWindows::Spend(Window window)
+void PaneWindows::Spend(EnginePage &page)
 {
-    window.page->SetOutOfSight(true);
-    window.page->setAudioMuted(true);
-    if (window.view)
-        window.view->hide();
+    Window &window = windows_.at(&page);
+    page.SetOutOfSight(true);
+    page.setAudioMuted(true);
+    if (window.view) {
+        stack_->removeWidget(window.view);
+        window.view->deleteLater();
+        window.view = nullptr;
+    }
     // The next link aimed at its name opens a window again. Set from a
     // world of the control's own; the page's window is empty anyway.
-    window.page->runJavaScript(QStringLiteral("window.name = ''"), QWebEngineScript::ApplicationWorld);
-    spent_.push_back(window);
+    // Frozen once that is done: nothing of it runs on.
+    page.runJavaScript(QStringLiteral("window.name = ''"), QWebEngineScript::ApplicationWorld,
+                       [spent = QPointer<EnginePage>(&page)](const QVariant &) {
+                           if (spent && spent->OutOfSight()
+                               && spent->lifecycleState() == QWebEnginePage::LifecycleState::Active)
+                               spent->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+                       });
+    spent_.push_back(&page);
     if (spent_.size() > kMostWindowsSpent) {
         End(spent_.front());
         spent_.erase(spent_.begin());

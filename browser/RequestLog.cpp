@@ -320,6 +320,17 @@ void RequestLog::WindowShown(QWebEnginePage &page)
         ShowOnScreen(FromHistory(*state, entry));
 }
 
+bool RequestLog::AnswersBody(const QWebEnginePage &page) const
+{
+    const auto state = pages_.find(&page);
+    if (state == pages_.end())
+        return false;
+    const CommittedEntry entry = LastCommittedEntry(page);
+    const auto made = state->entries.find(entry.index);
+    return made != state->entries.end() && SameDocument(made->url, entry.url) && made->method != "GET"
+        && made->method != "HEAD";
+}
+
 // The request that made a history entry is known where the entry's address
 // is still that of its answer: the engine's history may have dropped its
 // oldest entries since, or a page moved within itself.

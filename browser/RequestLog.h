@@ -106,6 +106,10 @@ public:
     // loads it again as it is shown) its end says what is on screen.
     void WindowShown(QWebEnginePage &page);
 
+    // The page the window shows now is the answer to a request with a body
+    // (a form's POST): loading it again would send the body again.
+    bool AnswersBody(const QWebEnginePage &page) const;
+
     // The request still awaiting the engine's report, as it stands now.
     std::optional<RequestRecord> Open(std::uint64_t id) const;
     QDateTime StartedAt() const { return startedAt_; }

@@ -11,6 +11,7 @@
 #include "AddressMatch.h"
 #include "RequestDecision.h"
 #include "StoppedPage.h"
+#include "WindowDecisions.h"
 
 #include "core/TextConversion.h"
 #include "platform/CertificateQuestion.h"
@@ -22,6 +23,7 @@
 #include "platform/UrlHistory.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
@@ -120,15 +122,21 @@ TWebBrowser::TWebBrowser(QWidget *parent)
               return AnnounceTopLevel(page, url, type);
           },
           [this](EnginePage &page, const QString &message) {
-              if (&page == page_)
+              if (windows_->IsShown(page))
                   ReportException(*dialogs_.errors, message.toStdString(), ReportTiming::Later);
           },
           this))
 {
-    // The view holds the pane's place from the start, hidden until the
-    // engine starts with the pane's page.
-    view_ = new PaneView(this);
-    view_->hide();
+    // The windows' views hold the pane's place from the start; the first
+    // has its page once the engine has started.
+    windows_ = std::make_unique<PaneWindows>(
+        *this, [this] { return MakePage(); }, [this](const EnginePage &page) { return log_->AnswersBody(page); });
+    connect(windows_.get(), &PaneWindows::Shown, this, &TWebBrowser::WindowShown);
+    // The host hears of a change once the engine's call that made it has
+    // returned: its handlers may start afresh, which ends every page.
+    connect(windows_.get(), &PaneWindows::Changed, this, &TWebBrowser::ReportCommandState, Qt::QueuedConnection);
+    // Tab from the panel comes to the pane, and on to the page shown.
+    setFocusPolicy(Qt::TabFocus);
     // Where the engine draws through OpenGL (it then shares the application's
     // context), a window that gains its view after being put on screen is
     // re-created, dropping the keys typed meanwhile and the keyboard focus.
@@ -139,7 +147,7 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    layout->addWidget(windows_->Views());
     stoppedPage_ = new StoppedPage(this);
 }
 
@@ -157,7 +165,12 @@ TWebBrowser::~TWebBrowser()
 
 QWebEngineView *TWebBrowser::View() const
 {
-    return view_;
+    return windows_->ShownView();
+}
+
+EnginePage *TWebBrowser::ShownPage() const
+{
+    return windows_->ShownPage();
 }
 
 QWidget *TWebBrowser::StoppedPageNotice() const
@@ -169,12 +182,12 @@ QWebEnginePage *TWebBrowser::Page()
 {
     EnsureEngine();
     ShowPageInView();
-    return page_;
+    return ShownPage();
 }
 
 void TWebBrowser::EnsureEngine()
 {
-    if (page_)
+    if (EngineStarted())
         return;
     downloadsFolder_ = DownloadsFolder(); // the user's, found before HOME changes
     engineHome_ = std::make_unique<EngineHome>();
@@ -183,7 +196,7 @@ void TWebBrowser::EnsureEngine()
     // no page makes (a service worker's script, its fetches).
     interceptor_ = new ProfileRequestInterceptor(this, *path_);
     StartProfile();
-    WarmUpFramesAfterFirstLoad(*page_);
+    WarmUpFramesAfterFirstLoad(*ShownPage());
 }
 
 // The pane's profile with its first page: made when the engine starts, and
@@ -202,9 +215,7 @@ void TWebBrowser::StartProfile()
                 path_->DownloadRequested(*download);
                 windows_->DownloadAnswered(download->page());
             });
-    page_ = MakePage();
-    windows_ = std::make_unique<PaneWindows>(*this, [this](const PaneWindows::Window &window) { Show(window); });
-    windows_->SetFirst({page_, view_});
+    windows_->Start();
 }
 
 // What the pane hears from a page, it hears from the page it shows. A page
@@ -218,10 +229,10 @@ EnginePage *TWebBrowser::MakePage()
             return AcceptNavigation(asking, url, type, isMainFrame);
         },
         [this](EnginePage &asking, QWebEngineUrlRequestInfo &info) {
-            path_->Intercept(asking, info, &asking == page_ ? RequestPage::Shown : RequestPage::OutOfSight);
+            path_->Intercept(asking, info, windows_->IsShown(asking) ? RequestPage::Shown : RequestPage::OutOfSight);
         },
         // The user's Save link, from the pane's menu of the page shown.
-        [this](EnginePage &asking, const QUrl &link) { return &asking == page_ && path_->SaveLink(asking, link); });
+        [this](EnginePage &asking, const QUrl &link) { return windows_->IsShown(asking) && path_->SaveLink(asking, link); });
     path_->PageMade(*page);
     new PageRequests(*page, dialogs_);
     connect(page, &QWebEnginePage::loadingChanged, this,
@@ -229,94 +240,77 @@ EnginePage *TWebBrowser::MakePage()
     // The engine updates these as its history changes (a commit, a step).
     for (const auto step : {QWebEnginePage::Back, QWebEnginePage::Forward}) {
         connect(page->action(step), &QAction::changed, this, [this, page] {
-            if (page == page_)
+            if (windows_->IsShown(*page))
                 ReportCommandState();
         });
     }
     connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl &url) {
-        if (page == page_)
+        if (windows_->IsShown(*page))
             ReportAddressChange(url);
     });
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this, page](QWebEnginePage::RenderProcessTerminationStatus status) {
-                if (page == page_ && status != QWebEnginePage::NormalTerminationStatus)
-                    ShowStoppedPage(true);
-            });
-    connect(page, &QWebEnginePage::newWindowRequested, this, [this, page](QWebEngineNewWindowRequest &request) {
-        if (page == page_)
-            OpenNewWindow(request);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
+        if (windows_->IsShown(*page))
+            ShowStoppedPage(windows_->ShownHasStopped());
     });
-    connect(page, &QWebEnginePage::windowCloseRequested, this, [this, page] {
-        if (page == page_ && windows_->HasOpener())
-            ReturnToOpener(MadeNoPage(*page) ? PaneWindows::Leaving::Abandoned : PaneWindows::Leaving::Closed);
+    connect(page, &QWebEnginePage::newWindowRequested, this, [this, page](QWebEngineNewWindowRequest &request) {
+        if (windows_->IsShown(*page))
+            OpenNewWindow(request);
     });
     return page;
 }
 
 // The engine makes the new window's contents and starts its navigation in
 // them, as the page asked: a form's method and body, the referrer its policy
-// allows. The pane takes those contents as its page. A link for another app
-// goes where the plain link goes; what the pane cannot show as a page of its
-// own is refused with a message.
+// allows. The pane takes those contents as its page.
 void TWebBrowser::OpenNewWindow(QWebEngineNewWindowRequest &request)
 {
     const QUrl url = request.requestedUrl();
-    if (request.isUserInitiated() && url.isValid() && !LoadedByEngine(url)) {
+    switch (DecideNewWindow(url, request.isUserInitiated())) {
+    case NewWindowAnswer::OpenInPane:
+        windows_->Open(request);
+        path_->OpensNewWindow(*ShownPage());
+        return;
+    case NewWindowAnswer::ToDesktop:
         if (dialogs_.links)
             dialogs_.links->Open(url);
         return;
-    }
-    if (request.isUserInitiated() && (url.scheme() == u"data" || url.scheme() == u"blob")) {
-        ReportException(*dialogs_.errors,
-                        tr("The page asked to open a %1: address in a new window; the pane opens only web pages there")
-                            .arg(url.scheme())
-                            .toStdString(),
-                        ReportTiming::Later);
+    case NewWindowAnswer::RefusedSaying:
+        ReportException(*dialogs_.errors, NewWindowRefusal(url).toStdString(), ReportTiming::Later);
+        return;
+    case NewWindowAnswer::Refused:
         return;
     }
-    if (!FollowsNewWindowRequest(url, request.isUserInitiated()))
-        return;
-    EnginePage *opened = MakePage();
-    path_->OpensNewWindow(*opened);
-    windows_->Open(opened);
-    // Its navigation is under way from now on: the address it shows while
-    // loading is not a completed one.
-    opened->loadInProgress = true;
-    opened->OpenNewWindowHere(request);
-    windows_->RestOpener();
 }
 
-// A window whose navigation ended without a page of its own: a download,
-// a 204, an error before the commit, a stop.
-bool TWebBrowser::MadeNoPage(EnginePage &page) const
+// Another window is shown: what was under way in the one before stays with
+// it. One shown again with its page is reported complete, as a history
+// step is.
+void TWebBrowser::WindowShown(bool withItsPage)
 {
-    const QUrl shown = LastCommittedEntry(page).url;
-    return shown.isEmpty() || shown.scheme() == u"about";
-}
-
-void TWebBrowser::ReturnToOpener(PaneWindows::Leaving how)
-{
-    windows_->ReturnToOpener(how);
-    RaiseNavigateComplete(page_->url());
-}
-
-// What was under way in the window shown before stays with it; the keyboard
-// focus, if the pane had it, goes with the pane.
-void TWebBrowser::Show(const PaneWindows::Window &window)
-{
-    const QWidget *focused = QApplication::focusWidget();
-    const bool paneHadFocus = focused && (focused == view_ || view_->isAncestorOf(focused));
-    view_->hide();
-    page_ = window.page;
-    view_ = window.view;
     typedNavigation_.reset();
-    ShowStoppedPage(false);
     pageInView_ = true;
-    view_->show();
-    if (paneHadFocus)
-        view_->setFocus(Qt::OtherFocusReason);
-    log_->WindowShown(*page_);
-    ReportCommandState();
+    ShowStoppedPage(windows_->ShownHasStopped());
+    log_->WindowShown(*ShownPage());
+    if (!withItsPage)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown = QPointer<EnginePage>(ShownPage())] {
+            if (shown && windows_->IsShown(*shown))
+                RaiseNavigateComplete(shown->url());
+        },
+        Qt::QueuedConnection);
+}
+
+// Tab from the panel comes to the pane: the page shown takes it; Shift+Tab
+// from the page goes on to the panel.
+void TWebBrowser::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::BacktabFocusReason)
+        focusNextPrevChild(false);
+    else if (QWidget *view = windows_->ShownView())
+        view->setFocus(event->reason());
 }
 
 void TWebBrowser::ShowStoppedPage(bool show)
@@ -338,11 +332,10 @@ void TWebBrowser::resizeEvent(QResizeEvent *event)
 // pane would load its first page at the window's earlier size.
 void TWebBrowser::ShowPageInView()
 {
-    if (pageInView_ || !page_)
+    if (pageInView_ || !EngineStarted())
         return;
     pageInView_ = true;
-    view_->SetPage(page_);
-    view_->show();
+    windows_->ShownView()->SetPage(ShownPage());
 }
 
 // Starting the engine takes a good part of a second: it starts once the
@@ -351,7 +344,7 @@ void TWebBrowser::ShowPageInView()
 void TWebBrowser::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    if (page_ || engineStartQueued_)
+    if (EngineStarted() || engineStartQueued_)
         return;
     engineStartQueued_ = true;
     QTimer::singleShot(0, this, &TWebBrowser::EnsureEngine);
@@ -418,20 +411,20 @@ HRESULT TWebBrowser::Reissue(const WideString &URL, Variant &Flags, Variant &Tar
 // window, to that window only.
 bool TWebBrowser::CanGoBack() const
 {
-    return page_->history()->canGoBack() || windows_->HasOpener();
+    return ShownPage()->history()->canGoBack() || windows_->HasOpener();
 }
 
 bool TWebBrowser::CanGoForward() const
 {
     if (windows_->ForwardIsCutAtReturn())
         return windows_->CanGoForwardToWindow();
-    return page_->history()->canGoForward();
+    return ShownPage()->history()->canGoForward();
 }
 
 // Says what changed since it last spoke: the host's buttons follow.
 void TWebBrowser::ReportCommandState()
 {
-    if (!windows_)
+    if (!EngineStarted())
         return;
     const bool back = CanGoBack();
     const bool forward = CanGoForward();
@@ -455,14 +448,12 @@ void TWebBrowser::ReportCommandState()
 HRESULT TWebBrowser::GoBack()
 {
     EnsureEngine();
-    if (!page_->history()->canGoBack() && windows_->HasOpener()) {
+    if (!ShownPage()->history()->canGoBack() && windows_->HasOpener()) {
         errorDescription_.clear();
-        ReturnToOpener(!MadeNoPage(*page_)      ? PaneWindows::Leaving::ByBack
-                       : page_->loadInProgress ? PaneWindows::Leaving::Abandoned
-                                               : PaneWindows::Leaving::MadeNoPage);
+        windows_->ReturnToOpener();
         return kS_OK;
     }
-    return StepHistory(QWebEnginePage::Back, page_->history()->canGoBack(),
+    return StepHistory(QWebEnginePage::Back, ShownPage()->history()->canGoBack(),
                        QStringLiteral("There is no earlier page in the history"));
 }
 
@@ -476,10 +467,9 @@ HRESULT TWebBrowser::GoForward()
         if (!windows_->CanGoForwardToWindow())
             return Fail(kE_FAIL, QStringLiteral("The window that was there has ended"));
         windows_->ForwardToWindow();
-        RaiseNavigateComplete(page_->url());
         return kS_OK;
     }
-    return StepHistory(QWebEnginePage::Forward, page_->history()->canGoForward(),
+    return StepHistory(QWebEnginePage::Forward, ShownPage()->history()->canGoForward(),
                        QStringLiteral("There is no later page in the history"));
 }
 
@@ -489,7 +479,7 @@ HRESULT TWebBrowser::StepHistory(QWebEnginePage::WebAction step, bool possible, 
     errorDescription_.clear();
     if (!possible)
         return Fail(kE_FAIL, whyNot);
-    page_->triggerAction(step);
+    ShownPage()->triggerAction(step);
     return kS_OK;
 }
 
@@ -501,7 +491,7 @@ HRESULT TWebBrowser::Stop()
     // the engine now would abort it even if it is then let through, and it
     // replaces whatever was loading anyway.
     if (!announcing_)
-        page_->triggerAction(QWebEnginePage::Stop);
+        ShownPage()->triggerAction(QWebEnginePage::Stop);
     return kS_OK;
 }
 
@@ -510,7 +500,7 @@ bool TWebBrowser::AcceptNavigation(EnginePage &page, const QUrl &url, QWebEngine
 {
     // Out of sight, only the window under the one shown may move, and only
     // as the shown one moves it (it is frozen: it cannot move by itself).
-    const bool shown = &page == page_;
+    const bool shown = windows_->IsShown(page);
     if (!shown && !windows_->IsOpenerOfShown(page))
         return false;
     if (RefusedInPane(url)) {
@@ -532,18 +522,12 @@ bool TWebBrowser::AcceptNavigation(EnginePage &page, const QUrl &url, QWebEngine
         RaiseBeforeNavigate(announcement, &frameDocument_, URL, Flags, TargetFrameName, PostData, Headers, Cancel);
         return Cancel == kVariantFalse;
     }
-    if (page.backFromRest && type == QWebEnginePage::NavigationTypeReload) {
-        // The engine's load of a page it had let go of prefers its cache
-        // over the server: a reload of the user's asks the server instead.
-        page.backFromRest = false;
-        QMetaObject::invokeMethod(
-            &page, [&page] { page.triggerAction(QWebEnginePage::Reload); }, Qt::QueuedConnection);
+    if (!windows_->TakesEngineLoad(page, type == QWebEnginePage::NavigationTypeReload))
         return false;
-    }
     if (!path_->AcceptTopLevel(page, url, type, TypedByGo(page, url, type)))
         return false;
     if (!shown)
-        page.setLifecycleState(QWebEnginePage::LifecycleState::Active); // it rests again once loaded
+        windows_->MoveAccepted(page);
     return true;
 }
 
@@ -553,7 +537,7 @@ std::optional<AnnouncedBlock> TWebBrowser::AnnounceTopLevel(EnginePage &page, co
                                                             QWebEnginePage::NavigationType type)
 {
     Variant URL(ToWide(url.toString())), Flags, TargetFrameName, PostData, Headers;
-    if (&page == page_ && typedNavigation_) {
+    if (windows_->IsShown(page) && typedNavigation_) {
         if (TypedByGo(page, url, type))
             Headers = typedNavigation_->headers;
         typedNavigation_.reset();
@@ -586,7 +570,7 @@ std::optional<AnnouncedBlock> TWebBrowser::AnnounceTopLevel(EnginePage &page, co
 // The load Navigate started: the navigation that takes its headers.
 bool TWebBrowser::TypedByGo(const EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type) const
 {
-    return &page == page_ && typedNavigation_ && type == QWebEnginePage::NavigationTypeTyped
+    return windows_->IsShown(page) && typedNavigation_ && type == QWebEnginePage::NavigationTypeTyped
         && SameAddress(url.adjusted(QUrl::RemoveFragment), typedNavigation_->url.adjusted(QUrl::RemoveFragment));
 }
 
@@ -618,40 +602,31 @@ void TWebBrowser::StartNavigation(const QUrl &target, const WideString &headers,
 {
     ShowPageInView();
     typedNavigation_.reset();
-    if (!StaysInThePage(target, page_->url(), !postData.isEmpty()))
+    EnginePage &page = *ShownPage();
+    if (!StaysInThePage(target, page.url(), !postData.isEmpty()))
         typedNavigation_ = TypedNavigation{target, headers};
     UrlHistory::Instance().Add(UrlHistory::Typed, target.toString());
     if (postData.isEmpty()) {
-        page_->load(target);
+        page.load(target);
         return;
     }
     QWebEngineHttpRequest request(target, QWebEngineHttpRequest::Post);
     request.setPostData(postData);
-    page_->load(request);
+    page.load(request);
 }
 
 void TWebBrowser::ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &info)
 {
     const auto status = info.status();
-    path_->LoadingChanged(page, info, &page == page_);
-    page.loadInProgress = status == QWebEngineLoadingInfo::LoadStartedStatus;
-    if (&page != page_) {
-        // A kept window's navigation, which the window shown started.
-        windows_->RestIfKept(page);
+    const bool shown = windows_->IsShown(page);
+    path_->LoadingChanged(page, info, shown);
+    windows_->LoadingChanged(page, status);
+    if (!shown)
         return;
-    }
-    if (page.loadInProgress)
+    if (status == QWebEngineLoadingInfo::LoadStartedStatus)
         ShowStoppedPage(false);
-    if (!page.loadInProgress && windows_->HasOpener() && MadeNoPage(page)) {
-        // Its navigation became a download, or was answered with no page:
-        // the window ends, back to the page the user asked from, as a
-        // browser closes the window.
-        QTimer::singleShot(0, this, [this, ended = QPointer<EnginePage>(&page)] {
-            if (ended && ended == page_ && !page_->loadInProgress && windows_->HasOpener() && MadeNoPage(*page_))
-                ReturnToOpener(PaneWindows::Leaving::MadeNoPage);
-        });
-        return;
-    }
+    if (windows_->HasOpener() && PaneWindows::MadeNoPage(page))
+        return; // the window ends: its opener is reported as it is shown
     if (status != QWebEngineLoadingInfo::LoadSucceededStatus && status != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     if (status == QWebEngineLoadingInfo::LoadSucceededStatus)
@@ -664,7 +639,7 @@ void TWebBrowser::ReportLoading(EnginePage &page, const QWebEngineLoadingInfo &i
 // follows as after any completed navigation.
 void TWebBrowser::ReportAddressChange(const QUrl &url)
 {
-    if (page_->loadInProgress || url == reportedUrl_ || url.isEmpty())
+    if (windows_->Loading(*ShownPage()) || url == reportedUrl_ || url.isEmpty())
         return;
     RaiseNavigateComplete(url);
 }

@@ -82,7 +82,7 @@ public:
     QWebEnginePage *Page();
     // How many windows the pane keeps out of sight (the shown one not counted).
     std::size_t WindowsKept() const { return windows_ ? windows_->WindowsKept() : 0; }
-    bool EngineStarted() const { return page_ != nullptr; }
+    bool EngineStarted() const { return windows_->ShownPage() != nullptr; }
     // The dialogs the control shows on a page's behalf; any can be replaced.
     BrowserDialogs &Dialogs() { return dialogs_; }
     // Shown over the pane after the page's process has ended abnormally.
@@ -106,6 +106,7 @@ public:
     Network CurrentNetwork() const { return path_->CurrentNetwork(); }
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -125,11 +126,10 @@ private:
     void EnsureEngine();
     void StartProfile();
     class EnginePage *MakePage();
+    EnginePage *ShownPage() const;
     void ShowPageInView();
-    void Show(const PaneWindows::Window &window);
+    void WindowShown(bool withItsPage);
     void OpenNewWindow(QWebEngineNewWindowRequest &request);
-    void ReturnToOpener(PaneWindows::Leaving how);
-    bool MadeNoPage(EnginePage &page) const;
     void ShowStoppedPage(bool show);
     bool AcceptNavigation(EnginePage &page, const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
     void RaiseBeforeNavigate(Announcement &announcement, IDispatch *pDisp, Variant &URL, Variant &Flags,
@@ -155,8 +155,6 @@ private:
     QString downloadsFolder_; // the user's, found before the engine's home took HOME's place
     BrowserDialogs dialogs_;
     QWebEngineProfile *profile_ = nullptr;
-    EnginePage *page_ = nullptr; // the page the pane shows, in its view
-    PaneView *view_ = nullptr;
     std::unique_ptr<PaneWindows> windows_; // the pane's windows, the shown one and those out of sight
     class StoppedPage *stoppedPage_ = nullptr;
     class ProfileRequestInterceptor *interceptor_ = nullptr;

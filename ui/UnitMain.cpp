@@ -220,7 +220,7 @@ void TFormMain::SetTabOrder()
     QWidget::setTabOrder(EditURL, MaskEditXID);
     QWidget::setTabOrder(MaskEditXID, ComboBoxLang);
     QWidget::setTabOrder(ComboBoxLang, ButtonGO);
-    QWidget::setTabOrder(ButtonGO, WebBrowser->View());
+    QWidget::setTabOrder(ButtonGO, WebBrowser);
 }
 
 void TFormMain::ConnectHandlers()

@@ -88,7 +88,10 @@ protected:
                                  "text/html");
         });
     }
-    std::string XidShown() { return PageText(QStringLiteral("document.getElementById('xid').textContent")).toStdString(); }
+    std::string XidShown()
+    {
+        return PageText(QStringLiteral("(document.getElementById('xid') || {}).textContent || ''")).toStdString();
+    }
     // Clicks the page's "go" until the click is felt (by default, a request
     // reaches the server): the engine drops a press that comes before a new
     // page's first frame.
@@ -108,11 +111,11 @@ protected:
     }
 };
 
-// A portal where every link opens a new window: however many are opened,
-// the pane keeps a small, fixed number of pages live (the one shown and
-// the one that opened it) and renderers to match. Back returns through
-// every one, each page let go of loaded again with the block of that
-// moment, announced like any other.
+// A portal where every link opens a new window (each without ties to the
+// page before, as target="_blank" links are): however many are opened, the
+// pane keeps a small, fixed number of pages live and renderers to match.
+// Back returns through every one, each page let go of loaded again with
+// the block of that moment, announced like any other.
 TEST_F(PageLivesTest, AChainOfNewWindowsKeepsFewPagesLiveAndBackReturnsThroughAll)
 {
     constexpr int kWindows = 5;
@@ -124,13 +127,13 @@ TEST_F(PageLivesTest, AChainOfNewWindowsKeepsFewPagesLiveAndBackReturnsThroughAl
     for (int i = 1; i <= kWindows; ++i) {
         ClickGo();
         ASSERT_TRUE(WaitUntil([&] { return Shows("/p" + std::to_string(i)) && host.address == Shown(); })) << i;
-        ASSERT_TRUE(WaitUntil([&] { return LivePages() <= 2; })) << i << ": " << LivePages() << " live pages";
+        ASSERT_TRUE(WaitUntil([&] { return LivePages() <= 1; })) << i << ": " << LivePages() << " live pages";
         mostLive = std::max(mostLive, LivePages());
         mostRenderers = std::max(mostRenderers, RendererProcesses());
         EXPECT_EQ(XidShown(), test::kXid) << i;
     }
-    EXPECT_LE(mostLive, 2u);
-    EXPECT_LE(mostRenderers, 3u);
+    EXPECT_LE(mostLive, 1u);
+    EXPECT_LE(mostRenderers, 2u);
     EXPECT_EQ(browser->WindowsKept(), static_cast<std::size_t>(kWindows));
 
     host.xid = kOtherXid;
@@ -139,17 +142,12 @@ TEST_F(PageLivesTest, AChainOfNewWindowsKeepsFewPagesLiveAndBackReturnsThroughAl
         server.ClearRequests();
         ASSERT_EQ(browser->GoBack(), kS_OK) << i;
         ASSERT_TRUE(WaitUntil([&] { return Shows(path) && host.address == Shown(); })) << i;
-        if (i < kWindows - 1) {
-            // Let go of: loaded again, with the block of now.
-            ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo(path).empty(); })) << i;
-            EXPECT_EQ(server.RequestsTo(path)[0].Header("X-XID"), kOtherXid) << i;
-            ASSERT_TRUE(WaitUntil([&] { return XidShown() == kOtherXid; })) << i;
-        } else {
-            // The opener, kept live: shown as it was, without a request.
-            EXPECT_EQ(XidShown(), test::kXid);
-            EXPECT_TRUE(server.RequestsTo(path).empty());
-        }
-        EXPECT_LE(LivePages(), 3u) << i;
+        // Let go of: loaded again, once, with the block of now.
+        ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo(path).empty(); })) << i;
+        EXPECT_EQ(server.RequestsTo(path)[0].Header("X-XID"), kOtherXid) << i;
+        ASSERT_TRUE(WaitUntil([&] { return XidShown() == kOtherXid; })) << i;
+        EXPECT_EQ(server.RequestsTo(path).size(), 1u) << i;
+        EXPECT_LE(LivePages(), 2u) << i;
     }
     EXPECT_EQ(browser->WindowsKept(), 1u); // the last window Back left, for Forward
     EXPECT_TRUE(errors.All().empty());

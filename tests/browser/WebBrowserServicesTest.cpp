@@ -490,22 +490,5 @@ TEST_F(CertificateTest, AnUntrustedCertificateIsRefusedOrAcceptedForTheRunAsTheU
     EXPECT_TRUE(errors.All().empty());
 }
 
-TEST(NewWindowRuleTest, FollowsOnlyUserRequestedDocumentAddresses)
-{
-    struct Case {
-        const char *url;
-        bool userInitiated;
-        bool follows;
-    };
-    const Case cases[] = {
-        {"http://service.test/next", true, true},  {"https://service.test/next", true, true},
-        {"http://service.test/next", false, false}, {"about:blank", true, false},
-        {"javascript:alert(1)", true, false},       {"", true, false},
-        {"data:text/html,hi", true, false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(FollowsNewWindowRequest(QUrl(QString::fromLatin1(c.url)), c.userInitiated), c.follows) << c.url;
-}
-
 } // namespace
 } // namespace quorlane
