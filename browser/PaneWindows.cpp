@@ -16,10 +16,12 @@
 namespace quorlane {
 namespace {
 
-// The same page of the same history: a visit again by Back and Forward counts.
-bool SamePlace(const CommittedEntry &a, const CommittedEntry &b)
+// The same entry of the same history: a visit again by Back and Forward
+// counts, and so does the page's own change of its entry (an address
+// rewritten, a replacement, a reload through a redirect).
+bool SameEntry(const CommittedEntry &a, const CommittedEntry &b)
 {
-    return a.count == b.count && a.index == b.index && a.url == b.url;
+    return a.count == b.count && a.index == b.index;
 }
 
 bool HasFocusWithin(const QWidget &widget)
@@ -112,7 +114,7 @@ bool PaneWindows::ShownHasStopped() const
 
 bool PaneWindows::ForwardIsCutAtReturn() const
 {
-    return shown_ && returnedTo_ && SamePlace(LastCommittedEntry(*shown_), *returnedTo_);
+    return shown_ && returnedTo_ && SameEntry(LastCommittedEntry(*shown_), *returnedTo_);
 }
 
 bool PaneWindows::MadeNoPage(EnginePage &page)
@@ -230,6 +232,8 @@ void PaneWindows::LoadingChanged(EnginePage &page, QWebEngineLoadingInfo::LoadSt
         window.stopped = false;
         return;
     }
+    if (!PaneWindows::MadeNoPage(page))
+        AskForOpener(page);
     if (!IsShown(page)) {
         // A move out of sight that ended without a commit (a 204, an error) rests too.
         if (window.movingFrom) {
@@ -247,6 +251,56 @@ void PaneWindows::LoadingChanged(EnginePage &page, QWebEngineLoadingInfo::LoadSt
                 Leave(Leaving::MadeNoPage);
         });
     }
+}
+
+// The engine says nothing of a page's opener: the page's window does, in
+// a world of the control's own, which the page's scripts do not see.
+void PaneWindows::AskForOpener(EnginePage &page)
+{
+    page.runJavaScript(QStringLiteral("window.opener !== null"), QWebEngineScript::ApplicationWorld,
+                       [this, asked = QPointer<EnginePage>(&page)](const QVariant &answer) {
+                           if (asked && answer.typeId() == QMetaType::Bool)
+                               OpenerKnown(*asked, answer.toBool());
+                       });
+}
+
+// A window with no opener ties neither itself nor the window under it.
+void PaneWindows::OpenerKnown(EnginePage &page, bool hasOpener)
+{
+    const auto found = windows_.find(&page);
+    if (found == windows_.end() || found->second.hasOpener == hasOpener)
+        return;
+    found->second.hasOpener = hasOpener;
+    if (hasOpener)
+        return;
+    for (EnginePage *window : {&page, Below(page)}) {
+        if (window && !IsShown(*window))
+            RestLater(*window);
+    }
+}
+
+bool PaneWindows::Tied(const EnginePage *page) const
+{
+    const auto found = page ? windows_.find(page) : windows_.end();
+    return found != windows_.end() && found->second.hasOpener.value_or(true);
+}
+
+// The window a window opened, which is over it in the pane; and the one
+// that opened it.
+EnginePage *PaneWindows::Above(const EnginePage &page) const
+{
+    const auto at = std::find(openers_.begin(), openers_.end(), &page);
+    if (at == openers_.end())
+        return nullptr;
+    return std::next(at) == openers_.end() ? shown_ : *std::next(at);
+}
+
+EnginePage *PaneWindows::Below(const EnginePage &page) const
+{
+    if (&page == shown_ || &page == forward_)
+        return &page == shown_ ? (openers_.empty() ? nullptr : openers_.back()) : shown_;
+    const auto at = std::find(openers_.begin(), openers_.end(), &page);
+    return at == openers_.end() || at == openers_.begin() ? nullptr : *std::prev(at);
 }
 
 void PaneWindows::RendererEnded(EnginePage &page, bool abnormally)
@@ -287,7 +341,6 @@ void PaneWindows::MoveAccepted(EnginePage &page)
 {
     Window &window = windows_.at(&page);
     window.movingFrom = LastCommittedEntry(page);
-    page.setLifecycleState(QWebEnginePage::LifecycleState::Active);
 }
 
 // At its commit the page it was moved to is there, and nothing of the one
@@ -325,6 +378,7 @@ void PaneWindows::Rest(EnginePage &page)
         page.setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
     const OutOfSightFacts facts{
         .engineRefusesToFreeze = page.lifecycleState() == QWebEnginePage::LifecycleState::Active,
+        .tied = Tied(&page) || Tied(Above(page)),
         .engineKeepsIt = page.recommendedState() != QWebEnginePage::LifecycleState::Discarded,
         .answersBody = answersBody_(page),
     };

@@ -115,6 +115,9 @@ private:
         bool backFromRest = false; // let go of and shown again: its page's load is to come
         bool stopped = false;      // its renderer ended abnormally
         std::optional<CommittedEntry> movingFrom; // moved out of sight, until its commit
+        // Its page has an opener, as the page's window says: unknown until
+        // its page has come, and taken as yes till then.
+        std::optional<bool> hasOpener;
     };
     enum class Leaving { ByBack, Closed, MadeNoPage };
 
@@ -123,6 +126,11 @@ private:
     void Leave(Leaving how);
     void Rest(EnginePage &page);
     void RestLater(EnginePage &page);
+    void AskForOpener(EnginePage &page);
+    void OpenerKnown(EnginePage &page, bool hasOpener);
+    bool Tied(const EnginePage *page) const;
+    EnginePage *Above(const EnginePage &page) const;
+    EnginePage *Below(const EnginePage &page) const;
     void RestIfCommitted(EnginePage &page);
     void BringIntoSight(EnginePage &page);
     void End(EnginePage *page);

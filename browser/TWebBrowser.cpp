@@ -111,7 +111,7 @@ struct PlatformDialogs {
     DesktopLinks links{errors, QProcessEnvironment::systemEnvironment()};
 };
 
-TWebBrowser::TWebBrowser(QWidget *parent)
+TWebBrowser::TWebBrowser(QWidget *parent, std::size_t mostWindowsKept)
     : QWidget(parent)
     , platformDialogs_(std::make_unique<PlatformDialogs>())
     , dialogs_{&platformDialogs_->errors, &platformDialogs_->login, &platformDialogs_->certificate,
@@ -130,7 +130,8 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     // The windows' views hold the pane's place from the start; the first
     // has its page once the engine has started.
     windows_ = std::make_unique<PaneWindows>(
-        *this, [this] { return MakePage(); }, [this](const EnginePage &page) { return log_->AnswersBody(page); });
+        *this, [this] { return MakePage(); }, [this](const EnginePage &page) { return log_->AnswersBody(page); },
+        mostWindowsKept);
     connect(windows_.get(), &PaneWindows::Shown, this, &TWebBrowser::WindowShown);
     // The host hears of a change once the engine's call that made it has
     // returned: its handlers may start afresh, which ends every page.

@@ -61,7 +61,8 @@ class PaneView;
 class TWebBrowser : public QWidget, public IWebBrowser2 {
     Q_OBJECT
 public:
-    explicit TWebBrowser(QWidget *parent = nullptr);
+    // `mostWindowsKept`: how many windows the pane keeps out of sight at most.
+    explicit TWebBrowser(QWidget *parent = nullptr, std::size_t mostWindowsKept = PaneWindows::kMostWindowsKept);
     ~TWebBrowser() override;
 
     IWebBrowser2 *DefaultInterface() { return this; }

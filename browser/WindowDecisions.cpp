@@ -36,7 +36,7 @@ Keeping KeepingOutOfSight(const OutOfSightFacts &facts)
 {
     if (facts.engineRefusesToFreeze)
         return Keeping::Live;
-    if (facts.engineKeepsIt || facts.answersBody)
+    if (facts.tied || facts.engineKeepsIt || facts.answersBody)
         return Keeping::Frozen;
     return Keeping::LetGo;
 }

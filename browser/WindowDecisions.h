@@ -36,9 +36,12 @@ enum class Keeping : std::uint8_t {
 struct OutOfSightFacts {
     // The engine would not freeze it: the developer tools are attached.
     bool engineRefusesToFreeze = false;
-    // Frozen, the engine would still not let it go: it has ties (a window
-    // it opened or that opened it can script it), unsaved form input, a
-    // load under way, or a crash to show.
+    // It has ties: it has an opener, or the window it opened has, and
+    // either can script the other (a sign-in window moves its opener, posts
+    // it a message; a sandboxed frame's popup keeps its frame's sandbox).
+    bool tied = false;
+    // Frozen, the engine would still not let it go: unsaved form input, a
+    // load under way, a crash to show.
     bool engineKeepsIt = false;
     // Its page is the answer to a request with a body (a form's POST):
     // loading it again would send the body again.

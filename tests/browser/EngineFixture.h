@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         host.xid = kXid;
-        browser = std::make_unique<TWebBrowser>();
+        browser = std::make_unique<TWebBrowser>(nullptr, mostWindowsKept);
         browser->Dialogs() = {&errors, &login, &certificate, &permission, &save};
         browser->resize(320, 240);
         if (showBrowser)
@@ -105,6 +105,7 @@ protected:
     };
 
     bool showBrowser = true; // a pane never shown starts its engine on first use
+    std::size_t mostWindowsKept = PaneWindows::kMostWindowsKept;
     test::TestHttpServer server;
     test::FakeNavigationHost host;
     test::RecordingErrorDisplay errors;

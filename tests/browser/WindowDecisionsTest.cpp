@@ -49,12 +49,13 @@ TEST(WindowDecisionsTest, AWindowOutOfSightIsLetGoOfOnlyWhereNothingIsLost)
     };
     const Case cases[] = {
         {"no ties, a GET's answer", {}, Keeping::LetGo},
-        {"ties, unsaved input, a load under way", {.engineKeepsIt = true}, Keeping::Frozen},
+        {"an opener, or a window with one", {.tied = true}, Keeping::Frozen},
+        {"unsaved input, a load under way", {.engineKeepsIt = true}, Keeping::Frozen},
         {"a form's answer", {.answersBody = true}, Keeping::Frozen},
-        {"a form's answer with ties", {.engineKeepsIt = true, .answersBody = true}, Keeping::Frozen},
+        {"a form's answer with ties", {.tied = true, .answersBody = true}, Keeping::Frozen},
         {"the developer tools attached", {.engineRefusesToFreeze = true}, Keeping::Live},
         {"the tools attached to a form's answer",
-         {.engineRefusesToFreeze = true, .engineKeepsIt = true, .answersBody = true},
+         {.engineRefusesToFreeze = true, .tied = true, .answersBody = true},
          Keeping::Live},
     };
     for (const Case &c : cases)

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 #include <vector>
 
@@ -20,6 +22,8 @@ public:
     std::optional<Credentials> Ask(const QString &host, const QString &realm, bool proxy) override
     {
         asked.push_back({host, realm, proxy});
+        if (whileAsked)
+            whileAsked(); // as a dialog's event loop runs while the user thinks
         return answer;
     }
     struct Question {
@@ -28,6 +32,7 @@ public:
     };
     std::optional<Credentials> answer;
     std::vector<Question> asked;
+    std::function<void()> whileAsked;
 };
 
 // Records each Yes / No question as "first|second" and gives the scripted answer.
@@ -35,10 +40,13 @@ struct ScriptedYesNo {
     bool Answer(const QString &first, const QString &second)
     {
         asked.push_back(first + u'|' + second);
+        if (whileAsked)
+            whileAsked(); // as a dialog's event loop runs while the user thinks
         return answer;
     }
     bool answer = false;
     std::vector<QString> asked;
+    std::function<void()> whileAsked;
 };
 
 class ScriptedCertificateQuestion : public CertificateQuestion, public ScriptedYesNo {
