@@ -309,8 +309,8 @@ void PaneWindows::RendererEnded(EnginePage &page, bool abnormally)
     if (found == windows_.end())
         return;
     found->second.stopped = abnormally;
-    if (IsShown(page))
-        emit Changed();
+    if (IsShown(page) && abnormally)
+        emit ShownStopped();
 }
 
 void PaneWindows::DownloadAnswered(const QWebEnginePage *page)

@@ -107,6 +107,8 @@ signals:
     void Shown(bool withItsPage);
     // The window shown, or where Back and Forward lead, changed.
     void Changed();
+    // The renderer of the window shown ended abnormally.
+    void ShownStopped();
 
 private:
     struct Window {

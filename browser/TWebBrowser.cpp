@@ -133,6 +133,7 @@ TWebBrowser::TWebBrowser(QWidget *parent, std::size_t mostWindowsKept)
         *this, [this] { return MakePage(); }, [this](const EnginePage &page) { return log_->AnswersBody(page); },
         mostWindowsKept);
     connect(windows_.get(), &PaneWindows::Shown, this, &TWebBrowser::WindowShown);
+    connect(windows_.get(), &PaneWindows::ShownStopped, this, [this] { ShowStoppedPage(true); });
     // The host hears of a change once the engine's call that made it has
     // returned: its handlers may start afresh, which ends every page.
     connect(windows_.get(), &PaneWindows::Changed, this, &TWebBrowser::ReportCommandState, Qt::QueuedConnection);
@@ -248,10 +249,6 @@ EnginePage *TWebBrowser::MakePage()
     connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl &url) {
         if (windows_->IsShown(*page))
             ReportAddressChange(url);
-    });
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
-        if (windows_->IsShown(*page))
-            ShowStoppedPage(windows_->ShownHasStopped());
     });
     connect(page, &QWebEnginePage::newWindowRequested, this, [this, page](QWebEngineNewWindowRequest &request) {
         if (windows_->IsShown(*page))

@@ -7,6 +7,8 @@
 
 #include <QWebEngineProfile>
 
+#include <csignal>
+
 namespace quorlane {
 namespace {
 
@@ -340,6 +342,30 @@ TEST_F(PaneWindowsTest, AWindowTheDeveloperToolsInspectRunsOutOfSightButIsStillB
     const std::size_t ticksAtEnd = Requests("/tick");
     QTest::qWait(800);
     EXPECT_EQ(Requests("/tick"), ticksAtEnd);
+}
+
+// An opener whose renderer ended while it was out of sight (here with the
+// window's own, which it shares) is shown again with the notice that says
+// so, not blank.
+TEST_F(PaneWindowsTest, AnOpenerWhoseRendererEndedOutOfSightIsShownWithTheStoppedNotice)
+{
+    server.Page("/opener", Html(Button("window.open('/signin')")));
+    server.Page("/signin", Html("sign in"));
+    Go("/opener");
+    ASSERT_TRUE(Loaded("/opener"));
+    QWebEnginePage *opener = browser->Page();
+    ClickGo([&] { return browser->Page() != opener; }, 1500);
+    ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/signin").empty() && !browser->Page()->isLoading(); }));
+    const qint64 pid = opener->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    bool ended = false;
+    QObject::connect(opener, &QWebEnginePage::renderProcessTerminated, [&] { ended = true; });
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(WaitUntil([&] { return ended; }));
+    ASSERT_EQ(browser->GoBack(), kS_OK);
+    ASSERT_TRUE(WaitUntil([&] { return browser->Page() == opener; }));
+    QTest::qWait(300);
+    EXPECT_TRUE(browser->StoppedPageNotice()->isVisible());
 }
 
 } // namespace

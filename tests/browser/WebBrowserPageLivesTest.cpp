@@ -296,8 +296,11 @@ TEST_F(PageLivesTest, AGoThatSendsNothingLeavesNoBlockBehind)
 TEST_F(PageLivesTest, ForwardAfterAReturnFromANewWindowLeadsOnlyToThatWindow)
 {
     std::map<long, bool> leads;
+    std::vector<bool> forwardSaid; // every change of Forward, in the order the host heard them
     browser->OnCommandStateChange = [&](QObject *, long command, VARIANT_BOOL enable) {
         leads[command] = enable != kVariantFalse;
+        if (command == CSC_NAVIGATEFORWARD)
+            forwardSaid.push_back(enable != kVariantFalse);
     };
     const auto leadsTo = [&](bool back, bool forward) {
         return WaitUntil([&] { return leads[CSC_NAVIGATEBACK] == back && leads[CSC_NAVIGATEFORWARD] == forward; });
@@ -323,9 +326,12 @@ TEST_F(PageLivesTest, ForwardAfterAReturnFromANewWindowLeadsOnlyToThatWindow)
     ASSERT_TRUE(WaitUntil([&] { return Shows("/w") && host.address == Shown(); }));
     EXPECT_TRUE(leadsTo(true, false));
 
+    forwardSaid.clear();
     ClickGo([&] { return Shows("/a"); }); // the window closes itself
     ASSERT_TRUE(WaitUntil([&] { return Shows("/a") && browser->WindowsKept() == 0; }));
     EXPECT_TRUE(leadsTo(false, false));
+    // Said once the windows were whole again: never Forward enabled on the way.
+    EXPECT_EQ(std::count(forwardSaid.begin(), forwardSaid.end(), true), 0);
     EXPECT_LT(browser->GoForward(), 0);
     QTest::qWait(300);
     EXPECT_TRUE(Shows("/a"));

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWebEngineView>
 
 namespace quorlane {
 namespace {
@@ -75,6 +76,36 @@ TEST_F(FormMainEngineTest, TypedAddressAndEnterSendTheBlockFromTheWindowsControl
     EXPECT_EQ(requests[0].Header("X-XID"), xid);
     EXPECT_EQ(requests[0].Header("Accept-Language"), "nl-be");
     EXPECT_TRUE(errors.All().empty());
+}
+
+// Tab from GO! reaches the page shown, in whichever window it is; Shift+Tab
+// from there goes back to the panel.
+TEST_F(FormMainEngineTest, TabFromGoReachesThePageShownInAnyWindow)
+{
+    server.Page("/first", "<html><head><title>/first</title></head><body style='margin:0'>"
+                          "<a id='link' target='_blank' href='/opened'"
+                          " style='display:block;width:150px;height:60px'>link</a></body></html>");
+    server.Page("/opened", Page("/opened"));
+    TypeAddressAndPressEnter("/first");
+    ASSERT_TRUE(ShowsAddress("/first"));
+    QWebEngineView *first = form->WebBrowser->View();
+    const QWebEnginePage *firstPage = form->WebBrowser->Page();
+    ASSERT_TRUE(WaitUntil([&] {
+        if (form->WebBrowser->Page() == firstPage) // the engine drops a press before the page's first frame
+            test::ClickElement(*form->WebBrowser, QStringLiteral("link"));
+        return WaitUntil([&] { return !server.RequestsTo("/opened").empty(); }, 700);
+    }));
+    ASSERT_TRUE(ShowsAddress("/opened"));
+    QWebEngineView *shown = form->WebBrowser->View();
+    ASSERT_NE(shown, first);
+    form->ButtonGO->setFocus();
+    QTest::keyClick(form->ButtonGO, Qt::Key_Tab);
+    ASSERT_TRUE(WaitUntil([&] {
+        const QWidget *focused = QApplication::focusWidget();
+        return focused && (focused == shown || shown->isAncestorOf(focused));
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == form->ButtonGO; }));
 }
 
 TEST_F(FormMainEngineTest, NewXidAndLanguageApplyToTheNextLinkOnly)

@@ -99,7 +99,7 @@ TEST_F(FormMainTest, TabOrderRunsThroughThePanelThenThePane)
     CreateForm();
     const std::vector<QWidget *> expected = {form->ButtonBack,   form->ButtonForward, form->EditURL,
                                              form->MaskEditXID,  form->ComboBoxLang,  form->ButtonGO,
-                                             form->WebBrowser->View()};
+                                             form->WebBrowser};
     QWidget *w = form->ButtonBack;
     for (std::size_t i = 1; i < expected.size(); ++i) {
         do {
