@@ -25,9 +25,11 @@ void TWebBrowser::StartAfresh()
     const QWidget *focused = QApplication::focusWidget();
     const bool paneHadFocus = focused && windows_->Views()->isAncestorOf(focused);
     // The pages and their views go first, the profile after them: a page
-    // must never outlive its profile.
+    // must never outlive its profile. Both once the engine's call under way
+    // (a host may start afresh from an event the page raised) has
+    // returned, in the order they were ended.
     windows_->EndAll();
-    delete profile_;
+    profile_->deleteLater();
     profile_ = nullptr;
     typedNavigation_.reset();
     ShowStoppedPage(false);

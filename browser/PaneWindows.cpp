@@ -59,11 +59,35 @@ void PaneWindows::Start()
     shown_ = first;
 }
 
+// From a host's handler too, which may run inside a page's own callback:
+// each page is stopped now and goes once that callback has returned.
 void PaneWindows::EndAll()
 {
-    DeleteAll();
+    for (auto &[page, window] : windows_) {
+        auto *ending = const_cast<EnginePage *>(page);
+        ending->SetOutOfSight(true);
+        ending->triggerAction(QWebEnginePage::Stop);
+        if (window.view) {
+            stack_->removeWidget(window.view);
+            window.view->hide();
+            window.view->deleteLater();
+        }
+        ending->deleteLater();
+    }
+    for (const QPointer<QObject> &ended : ended_) {
+        if (ended)
+            ended->deleteLater();
+    }
+    ended_.clear();
+    windows_.clear();
+    openers_.clear();
+    spent_.clear();
+    forward_ = nullptr;
+    shown_ = nullptr;
+    returnedTo_.reset();
     firstView_ = new PaneView(stack_);
     stack_->addWidget(firstView_);
+    stack_->setCurrentWidget(firstView_);
 }
 
 void PaneWindows::DeleteAll()
