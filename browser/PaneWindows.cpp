@@ -281,6 +281,8 @@ void PaneWindows::LoadingChanged(EnginePage &page, QWebEngineLoadingInfo::LoadSt
 // a world of the control's own, which the page's scripts do not see.
 void PaneWindows::AskForOpener(EnginePage &page)
 {
+    if (page.lifecycleState() == QWebEnginePage::LifecycleState::Discarded)
+        return; // no window to ask: shown again, its page comes and is asked then
     page.runJavaScript(QStringLiteral("window.opener !== null"), QWebEngineScript::ApplicationWorld,
                        [this, asked = QPointer<EnginePage>(&page)](const QVariant &answer) {
                            if (asked && answer.typeId() == QMetaType::Bool)

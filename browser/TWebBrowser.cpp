@@ -305,6 +305,8 @@ void TWebBrowser::WindowShown(bool withItsPage)
 void TWebBrowser::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
+    if (!windows_)
+        return; // its windows are ending with it
     if (event->reason() == Qt::BacktabFocusReason)
         focusNextPrevChild(false);
     else if (QWidget *view = windows_->ShownView())
