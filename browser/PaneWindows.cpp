@@ -285,7 +285,8 @@ void PaneWindows::AskForOpener(EnginePage &page)
         return; // no window to ask: shown again, its page comes and is asked then
     page.runJavaScript(QStringLiteral("window.opener !== null"), QWebEngineScript::ApplicationWorld,
                        [this, asked = QPointer<EnginePage>(&page)](const QVariant &answer) {
-                           if (asked && answer.typeId() == QMetaType::Bool)
+                           // A page that ends first answers nothing, from inside its destructor.
+                           if (answer.typeId() == QMetaType::Bool && asked)
                                OpenerKnown(*asked, answer.toBool());
                        });
 }
@@ -487,8 +488,8 @@ void PaneWindows::Spend(EnginePage &page)
     // world of the control's own; the page's window is empty anyway.
     // Frozen once that is done: nothing of it runs on.
     page.runJavaScript(QStringLiteral("window.name = ''"), QWebEngineScript::ApplicationWorld,
-                       [spent = QPointer<EnginePage>(&page)](const QVariant &) {
-                           if (spent && spent->OutOfSight()
+                       [spent = QPointer<EnginePage>(&page)](const QVariant &answer) {
+                           if (answer.isValid() && spent && spent->OutOfSight()
                                && spent->lifecycleState() == QWebEnginePage::LifecycleState::Active)
                                spent->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
                        });

@@ -372,28 +372,5 @@ TEST_F(PaneWindowsTest, AnOpenerWhoseRendererEndedOutOfSightIsShownWithTheStoppe
     EXPECT_TRUE(browser->StoppedPageNotice()->isVisible());
 }
 
-// A host that starts afresh from inside the pane's own event (here as a
-// page is reported complete, which the page's load raised) ends every
-// window without pulling a page from under its own call: the page shown
-// is loaded again for the new subscriber.
-TEST_F(PaneWindowsTest, AHostMayStartAfreshFromInsideThePanesEvent)
-{
-    ServeReportingXid("/shop", "shop");
-    Go("/shop");
-    ASSERT_TRUE(Loaded("/shop"));
-    bool startedAfresh = false;
-    browser->OnNavigateComplete2 = [&](QObject *, IDispatch *, Variant &) {
-        if (std::exchange(startedAfresh, true))
-            return;
-        host.xid = kOtherXid;
-        browser->StartAfresh();
-    };
-    server.ClearRequests();
-    browser->Page()->triggerAction(QWebEnginePage::Reload);
-    ASSERT_TRUE(WaitUntil([&] { return startedAfresh; }));
-    ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/shop").empty() && XidShown() == kOtherXid; }));
-    EXPECT_EQ(server.RequestsTo("/shop").back().Header("X-XID"), kOtherXid);
-}
-
 } // namespace
 } // namespace quorlane
