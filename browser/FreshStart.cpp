@@ -25,11 +25,9 @@ void TWebBrowser::StartAfresh()
     const QWidget *focused = QApplication::focusWidget();
     const bool paneHadFocus = focused && windows_->Views()->isAncestorOf(focused);
     // The pages and their views go first, the profile after them: a page
-    // must never outlive its profile. Both once the engine's call under way
-    // (a host may start afresh from an event the page raised) has
-    // returned, in the order they were ended.
+    // must never outlive its profile.
     windows_->EndAll();
-    profile_->deleteLater();
+    delete profile_;
     profile_ = nullptr;
     typedNavigation_.reset();
     ShowStoppedPage(false);

@@ -44,7 +44,7 @@ PaneWindows::PaneWindows(QWidget &pane, MakePage makePage, AnswersBody answersBo
 
 PaneWindows::~PaneWindows()
 {
-    DeleteAll();
+    Clear();
 }
 
 QWidget *PaneWindows::Views() const
@@ -59,47 +59,35 @@ void PaneWindows::Start()
     shown_ = first;
 }
 
-// From a host's handler too, which may run inside a page's own callback:
-// each page is stopped now and goes once that callback has returned.
 void PaneWindows::EndAll()
 {
-    for (auto &[page, window] : windows_) {
-        auto *ending = const_cast<EnginePage *>(page);
-        ending->SetOutOfSight(true);
-        ending->triggerAction(QWebEnginePage::Stop);
-        if (window.view) {
-            stack_->removeWidget(window.view);
-            window.view->hide();
-            window.view->deleteLater();
-        }
-        ending->deleteLater();
-    }
-    for (const QPointer<QObject> &ended : ended_) {
-        if (ended)
-            ended->deleteLater();
-    }
-    ended_.clear();
-    windows_.clear();
-    openers_.clear();
-    spent_.clear();
-    forward_ = nullptr;
-    shown_ = nullptr;
-    returnedTo_.reset();
+    Clear();
     firstView_ = new PaneView(stack_);
     stack_->addWidget(firstView_);
     stack_->setCurrentWidget(firstView_);
 }
 
-void PaneWindows::DeleteAll()
+// Every window goes, its view first, now: the profile goes after them.
+void PaneWindows::Clear()
 {
-    for (auto &[page, window] : windows_) {
-        delete window.view;
+    std::vector<EnginePage *> all = openers_;
+    all.insert(all.end(), spent_.begin(), spent_.end());
+    for (EnginePage *page : {shown_, forward_}) {
+        if (page)
+            all.push_back(page);
+    }
+    for (EnginePage *page : all) {
+        page->SetOutOfSight(true);
+        if (PaneView *view = windows_.at(page).view) {
+            stack_->removeWidget(view);
+            delete view;
+        }
         delete page;
     }
-    for (const QPointer<QObject> &object : ended_)
-        delete object.data();
-    windows_.clear();
+    for (const QPointer<QObject> &ended : ended_)
+        delete ended.data();
     ended_.clear();
+    windows_.clear();
     openers_.clear();
     spent_.clear();
     forward_ = nullptr;
@@ -199,10 +187,23 @@ void PaneWindows::ReturnToOpener()
         Leave(windows_.at(shown_).loading ? Leaving::Closed : Leaving::MadeNoPage);
 }
 
+// A window out of sight closes itself only where it runs (the developer
+// tools keep it from freezing): it ends, and Back and Forward pass it by.
 void PaneWindows::CloseRequested(EnginePage &page)
 {
-    if (IsShown(page) && HasOpener())
-        Leave(Leaving::Closed);
+    if (IsShown(page)) {
+        if (HasOpener())
+            Leave(Leaving::Closed);
+        return;
+    }
+    if (!windows_.count(&page))
+        return;
+    if (forward_ == &page)
+        forward_ = nullptr;
+    std::erase(openers_, &page);
+    std::erase(spent_, &page);
+    End(&page);
+    emit Changed();
 }
 
 void PaneWindows::Leave(Leaving how)

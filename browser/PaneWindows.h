@@ -124,7 +124,7 @@ private:
     enum class Leaving { ByBack, Closed, MadeNoPage };
 
     EnginePage *Make();
-    void DeleteAll();
+    void Clear();
     void Leave(Leaving how);
     void Rest(EnginePage &page);
     void RestLater(EnginePage &page);

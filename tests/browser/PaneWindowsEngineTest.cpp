@@ -93,10 +93,18 @@ TEST_F(PaneWindowsTest, AWindowThatClosesItselfWhileAQuestionIsOpenEndsOnceItIsA
 // GET's answer let go of is loaded again once, with the XID of now; a
 // form's answer is never posted again unasked; a sign-in window still
 // moves its opener; a sandboxed frame's popup keeps its opaque origin.
-TEST_F(PaneWindowsTest, AWindowShownAgainKeepsItsTiesAndSendsNothingTwice)
+enum class Step { ForwardAfterBack, BackThroughThreeWindows };
+void PrintTo(Step step, std::ostream *out)
+{
+    *out << (step == Step::ForwardAfterBack ? "Forward after Back" : "Back through three windows");
+}
+
+class WindowShownAgainTest : public PaneWindowsTest, public ::testing::WithParamInterface<Step> {};
+
+TEST_P(WindowShownAgainTest, KeepsItsTiesAndSendsNothingTwice)
 {
     enum class Kind { GetAnswer, PostAnswer, SignIn, SandboxedPopup };
-    enum class Step { ForwardAfterBack, BackThroughThreeWindows };
+    const Step step = GetParam();
     struct Case {
         const char *name;
         Kind kind;
@@ -123,68 +131,72 @@ TEST_F(PaneWindowsTest, AWindowShownAgainKeepsItsTiesAndSendsNothingTwice)
     for (int i = 1; i <= 3; ++i)
         server.Page("/w" + std::to_string(i), Html(LinkTo("/w" + std::to_string(i + 1))));
     ServeReportingXid("/done", "done");
-    for (const Step step : {Step::ForwardAfterBack, Step::BackThroughThreeWindows}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (step == Step::ForwardAfterBack ? ", Forward after Back"
-                                                                                : ", Back through three windows"));
-            host.xid = test::kXid;
-            server.Page("/opener", Html(c.opener));
-            completed.clear();
-            Go("/opener");
-            ASSERT_TRUE(Loaded("/opener"));
-            server.ClearRequests();
-            ClickGo([&] { return Shows("/answer"); }, 1500);
-            ASSERT_TRUE(WaitUntil([&] { return XidShown() == test::kXid; }));
-            ASSERT_EQ(Requests("/answer"), 1u);
-            const std::string origin = ShownOrigin();
-            if (step == Step::ForwardAfterBack) {
-                ASSERT_EQ(browser->GoBack(), kS_OK);
-                ASSERT_TRUE(WaitUntil([&] { return Shows("/opener"); }));
-                QTest::qWait(300); // what was to rest, rests
-                host.xid = kOtherXid;
-                ASSERT_EQ(browser->GoForward(), kS_OK);
-            } else {
-                for (int i = 1; i <= 3; ++i) {
-                    ClickGo([&] { return Shows("/w" + std::to_string(i)); }, 1500);
-                    ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/w" + std::to_string(i)).empty(); }));
-                }
-                host.xid = kOtherXid;
-                for (int i = 3; i >= 1; --i) {
-                    ASSERT_EQ(browser->GoBack(), kS_OK) << i;
-                    ASSERT_TRUE(WaitUntil([&] { return !Shows("/w" + std::to_string(i)); })) << i;
-                }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.xid = test::kXid;
+        server.Page("/opener", Html(c.opener));
+        completed.clear();
+        Go("/opener");
+        ASSERT_TRUE(Loaded("/opener"));
+        server.ClearRequests();
+        ClickGo([&] { return Shows("/answer"); }, 1500);
+        ASSERT_TRUE(WaitUntil([&] { return XidShown() == test::kXid; }));
+        ASSERT_EQ(Requests("/answer"), 1u);
+        const std::string origin = ShownOrigin();
+        if (step == Step::ForwardAfterBack) {
+            ASSERT_EQ(browser->GoBack(), kS_OK);
+            ASSERT_TRUE(WaitUntil([&] { return Shows("/opener"); }));
+            QTest::qWait(300); // what was to rest, rests
+            host.xid = kOtherXid;
+            ASSERT_EQ(browser->GoForward(), kS_OK);
+        } else {
+            for (int i = 1; i <= 3; ++i) {
+                ClickGo([&] { return Shows("/w" + std::to_string(i)); }, 1500);
+                ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo("/w" + std::to_string(i)).empty(); }));
             }
-            ASSERT_TRUE(WaitUntil([&] { return Shows("/answer") && host.address == Shown(); }));
-            switch (c.kind) {
-            case Kind::GetAnswer:
-                ASSERT_TRUE(WaitUntil([&] { return XidShown() == kOtherXid; }));
-                EXPECT_EQ(Requests("/answer"), 2u);
-                EXPECT_EQ(server.RequestsTo("/answer").back().Header("X-XID"), kOtherXid);
-                break;
-            case Kind::PostAnswer:
-                QTest::qWait(1000); // a second post would have come by now
-                EXPECT_EQ(Requests("/answer"), 1u);
-                EXPECT_EQ(XidShown(), test::kXid); // the page as it was, made by the one post
-                break;
-            case Kind::SignIn:
-                EXPECT_TRUE(ShownHasOpener());
-                ClickGo([&] { return !server.RequestsTo("/done").empty(); }, 1500, QStringLiteral("move"));
-                ASSERT_EQ(browser->GoBack(), kS_OK);
-                ASSERT_TRUE(WaitUntil([&] { return Shows("/done") && XidShown() == kOtherXid; }));
-                EXPECT_EQ(Requests("/answer"), 1u);
-                break;
-            case Kind::SandboxedPopup:
-                // A link's window has no ties: let go of, and loaded again as a GET is, still sandboxed.
-                EXPECT_EQ(origin, "null");
-                EXPECT_EQ(ShownOrigin(), "null");
-                EXPECT_EQ(server.RequestsTo("/answer").back().Header("X-XID"),
-                          Requests("/answer") == 1 ? test::kXid : kOtherXid);
-                break;
+            host.xid = kOtherXid;
+            for (int i = 3; i >= 1; --i) {
+                ASSERT_EQ(browser->GoBack(), kS_OK) << i;
+                ASSERT_TRUE(WaitUntil([&] { return !Shows("/w" + std::to_string(i)); })) << i;
             }
-            EXPECT_TRUE(errors.All().empty());
         }
+        ASSERT_TRUE(WaitUntil([&] { return Shows("/answer") && host.address == Shown(); }));
+        switch (c.kind) {
+        case Kind::GetAnswer:
+            ASSERT_TRUE(WaitUntil([&] { return XidShown() == kOtherXid; }));
+            EXPECT_EQ(Requests("/answer"), 2u);
+            EXPECT_EQ(server.RequestsTo("/answer").back().Header("X-XID"), kOtherXid);
+            break;
+        case Kind::PostAnswer:
+            QTest::qWait(1000); // a second post would have come by now
+            EXPECT_EQ(Requests("/answer"), 1u);
+            EXPECT_EQ(XidShown(), test::kXid); // the page as it was, made by the one post
+            break;
+        case Kind::SignIn:
+            EXPECT_TRUE(ShownHasOpener());
+            ClickGo([&] { return !server.RequestsTo("/done").empty(); }, 1500, QStringLiteral("move"));
+            ASSERT_EQ(browser->GoBack(), kS_OK);
+            ASSERT_TRUE(WaitUntil([&] { return Shows("/done") && XidShown() == kOtherXid; }));
+            EXPECT_EQ(Requests("/answer"), 1u);
+            break;
+        case Kind::SandboxedPopup:
+            // A link's window has no ties: let go of, and loaded again as a GET is, still sandboxed.
+            EXPECT_EQ(origin, "null");
+            EXPECT_EQ(ShownOrigin(), "null");
+            EXPECT_EQ(server.RequestsTo("/answer").back().Header("X-XID"),
+                      Requests("/answer") == 1 ? test::kXid : kOtherXid);
+            break;
+        }
+        EXPECT_TRUE(errors.All().empty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, WindowShownAgainTest,
+                         ::testing::Values(Step::ForwardAfterBack, Step::BackThroughThreeWindows),
+                         [](const ::testing::TestParamInfo<Step> &step) {
+                             return step.param == Step::ForwardAfterBack ? "ForwardAfterBack"
+                                                                         : "BackThroughThreeWindows";
+                         });
 
 // The window shown moves its opener (a sign-in window that sets
 // opener.location): the move happens and is announced with the block of
@@ -343,9 +355,37 @@ TEST_F(PaneWindowsTest, AWindowTheDeveloperToolsInspectRunsOutOfSightButIsStillB
         ClickGo([&] { return Shows("/p" + std::to_string(i)); }, 1500);
     EXPECT_EQ(browser->WindowsKept(), 2u);
     EXPECT_TRUE(WaitUntil([&] { return kept.isNull(); })); // beyond the bound, it ended
+    QTest::qWait(300); // a request it sent before it ended may still be on its way
     const std::size_t ticksAtEnd = Requests("/tick");
     QTest::qWait(800);
     EXPECT_EQ(Requests("/tick"), ticksAtEnd);
+}
+
+// An inspected window out of sight runs, so it may close itself: it ends,
+// with everything it ran, and Back passes it by.
+TEST_F(PaneWindowsTest, AnInspectedWindowThatClosesItselfOutOfSightEnds)
+{
+    server.Page("/start", Html(Button("window.open('/inspected')")));
+    server.Page("/inspected", Html(Button("window.open('/p1'); setTimeout(function(){ window.close(); }, 1500)")
+                                   + "<script>setInterval(function(){ fetch('/tick'); }, 200);</script>"));
+    server.Page("/p1", Html("p1"));
+    Go("/start");
+    ASSERT_TRUE(Loaded("/start"));
+    ClickGo([&] { return Shows("/inspected"); }, 1500);
+    QWebEnginePage *inspected = browser->Page();
+    QWebEnginePage tools(inspected->profile());
+    inspected->setDevToolsPage(&tools);
+    ClickGo([&] { return Shows("/p1"); }, 1500);
+    EXPECT_EQ(browser->WindowsKept(), 2u);
+    QPointer<QWebEnginePage> kept(inspected);
+    ASSERT_TRUE(WaitUntil([&] { return kept.isNull(); }));
+    EXPECT_EQ(browser->WindowsKept(), 1u);
+    QTest::qWait(300); // a request it sent before it ended may still be on its way
+    const std::size_t ticks = Requests("/tick");
+    QTest::qWait(800);
+    EXPECT_EQ(Requests("/tick"), ticks);
+    ASSERT_EQ(browser->GoBack(), kS_OK);
+    EXPECT_TRUE(WaitUntil([&] { return Shows("/start"); }));
 }
 
 // An opener whose renderer ended while it was out of sight (here with the
