@@ -160,11 +160,7 @@ void PaneWindows::Open(QWebEngineNewWindowRequest &request)
     EnginePage *opener = shown_;
     End(std::exchange(forward_, nullptr));
     returnedTo_.reset();
-    openers_.push_back(opener);
-    if (openers_.size() > mostKept_) {
-        End(openers_.front());
-        openers_.erase(openers_.begin());
-    }
+    PushOpener(*opener);
     // Its navigation is under way from now on: the address it shows while
     // loading is not a completed one.
     windows_.at(opened).loading = true;
@@ -216,7 +212,7 @@ void PaneWindows::Leave(Leaving how)
     switch (how) {
     case Leaving::ByBack:
         forward_ = leaving;
-        Rest(*leaving);
+        RestLater(*leaving);
         break;
     case Leaving::Closed:
         End(leaving);
@@ -239,11 +235,21 @@ void PaneWindows::ForwardToWindow()
     EnginePage *window = std::exchange(forward_, nullptr);
     EnginePage *opener = shown_;
     returnedTo_.reset();
-    openers_.push_back(opener);
+    PushOpener(*opener);
     BringIntoSight(*window);
-    Rest(*opener);
+    RestLater(*opener);
     emit Shown(true);
     emit Changed();
+}
+
+// Under the window about to be shown; beyond the bound, the earliest ends.
+void PaneWindows::PushOpener(EnginePage &opener)
+{
+    openers_.push_back(&opener);
+    if (openers_.size() + (forward_ ? 1 : 0) > mostKept_) {
+        End(openers_.front());
+        openers_.erase(openers_.begin());
+    }
 }
 
 void PaneWindows::LoadingChanged(EnginePage &page, QWebEngineLoadingInfo::LoadStatus status)
@@ -387,6 +393,10 @@ void PaneWindows::RestIfCommitted(EnginePage &page)
 // Once the engine's call has returned: the page's contents may be let go of.
 void PaneWindows::RestLater(EnginePage &page)
 {
+    if (!IsShown(page)) {
+        page.SetOutOfSight(true); // it asks the user nothing from now on
+        page.setAudioMuted(true);
+    }
     QTimer::singleShot(0, this, [this, page = QPointer<EnginePage>(&page)] {
         if (page && !IsShown(*page) && windows_.count(page.data()) && !windows_.at(page.data()).movingFrom
             && std::find(spent_.begin(), spent_.end(), page.data()) == spent_.end())

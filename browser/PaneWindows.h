@@ -126,6 +126,7 @@ private:
     EnginePage *Make();
     void Clear();
     void Leave(Leaving how);
+    void PushOpener(EnginePage &opener);
     void Rest(EnginePage &page);
     void RestLater(EnginePage &page);
     void AskForOpener(EnginePage &page);
