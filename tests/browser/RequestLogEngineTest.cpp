@@ -73,9 +73,11 @@ public:
 
     bool Recorded(const std::string &path) const { return !RecordsTo(path).empty(); }
 
-    // Every record of a request to the server agrees with what it received.
+    // Every record of a request to the server agrees with what it received,
+    // the n-th record of an address with the n-th request for it.
     void ExpectRecordsAgreeWithTheServer() const
     {
+        std::map<std::string, std::size_t> seen;
         for (const RequestRecord &record : recorded->records) {
             if (record.url.host() != u"127.0.0.1" || record.url.port() != server.Port())
                 continue;
@@ -84,14 +86,12 @@ public:
             // Recorded as it left the pane, it reaches the server a moment later.
             ASSERT_TRUE(WaitUntil([&] { return !server.RequestsTo(path).empty(); })) << path << " recorded, never received";
             const auto received = server.RequestsTo(path);
-            const bool carried = std::any_of(received.begin(), received.end(),
-                                             [](const test::RecordedRequest &r) { return r.Has("X-XID"); });
-            EXPECT_EQ(CarriesXid(record), carried) << path;
-            EXPECT_EQ(record.method.toStdString(), received.front().method) << path;
+            const test::RecordedRequest &same = received[std::min(seen[path]++, received.size() - 1)];
+            EXPECT_EQ(CarriesXid(record), same.Has("X-XID")) << path;
+            EXPECT_EQ(record.method.toStdString(), same.method) << path;
             if (CarriesBlock(record)) {
-                EXPECT_EQ(HeaderValue(record, "X-XID").toStdString(), received.front().Header("X-XID")) << path;
-                EXPECT_EQ(HeaderValue(record, "Accept-Language").toStdString(),
-                          received.front().Header("Accept-Language"))
+                EXPECT_EQ(HeaderValue(record, "X-XID").toStdString(), same.Header("X-XID")) << path;
+                EXPECT_EQ(HeaderValue(record, "Accept-Language").toStdString(), same.Header("Accept-Language"))
                     << path;
             }
         }
@@ -337,14 +337,39 @@ TEST_F(RequestLogEngineTest, TheHarOfTheRequestsHoldsTheHar12StructureAndTheXidW
 }
 
 // The page on screen is the answer to the request that went out for it,
-// with the XID of that moment; a window kept out of sight and shown again
-// by Back is shown without a request, and is said to be the one made for
-// the XID of its own request, not for the XID the fields hold now.
+// with the XID of that moment. A window kept out of sight (frozen: a
+// window.open window and its opener keep their ties) and shown again by
+// Back or Forward is shown without a request, and is said to be the one
+// made for the XID of its own request, not for the XID the fields hold
+// now. A window let go of (a target="_blank" link's opener: no ties) is
+// asked for again when shown, with the XID of now, and is the answer to that.
 TEST_F(RequestLogEngineTest, ThePageOnScreenIsTheAnswerToItsRequestOrAKeptWindowShownAgain)
 {
     constexpr char kOtherXid[] = "BA9876543210";
-    server.Page("/start", "<html><body style='margin:0'><a id='link' href='/opened' target='_blank' "
-                          "style='display:block;width:150px;height:60px'>open</a></body></html>");
+    server.Page("/plain", "<html><body style='margin:0'><a id='link' href='/next' target='_blank' "
+                          "style='display:block;width:150px;height:60px'>next</a></body></html>");
+    server.Page("/next", "<html><body>next</body></html>");
+    Go("/plain");
+    ASSERT_TRUE(Loaded("/plain"));
+    const QWebEnginePage *plain = browser->Page();
+    test::ClickElement(*browser, "link");
+    ASSERT_TRUE(Loaded("/next"));
+    ASSERT_TRUE(WaitUntil([&] { return plain->lifecycleState() == QWebEnginePage::LifecycleState::Discarded; }));
+    host.xid = kOtherXid;
+    const std::size_t shownBefore = recorded->onScreen.size();
+    ASSERT_EQ(browser->GoBack(), kS_OK);
+    ASSERT_TRUE(WaitUntil([&] { return RecordsTo("/plain").size() == 2; }));
+    ASSERT_TRUE(OnScreenAt("/plain"));
+    EXPECT_EQ(server.RequestsTo("/plain").size(), 2u);
+    for (std::size_t i = shownBefore; i < recorded->onScreen.size(); ++i)
+        EXPECT_FALSE(recorded->onScreen[i].fromHistory) << recorded->onScreen[i].url.toString().toStdString();
+    EXPECT_EQ(recorded->onScreen.back().madeBy.id, RecordsTo("/plain").at(1).id);
+    EXPECT_EQ(HeaderValue(recorded->onScreen.back().madeBy, "X-XID").toStdString(), kOtherXid);
+    host.xid = kXid;
+    recorded->onScreen.clear();
+
+    server.Page("/start", "<html><body style='margin:0'><button id='link' onclick=\"window.open('/opened')\" "
+                          "style='display:block;width:150px;height:60px'>open</button></body></html>");
     server.Page("/opened", "<html><body>opened</body></html>");
     Go("/start");
     ASSERT_TRUE(Loaded("/start"));
@@ -371,21 +396,18 @@ TEST_F(RequestLogEngineTest, ThePageOnScreenIsTheAnswerToItsRequestOrAKeptWindow
     EXPECT_EQ(recorded->onScreen.back().madeBy.id, start.id);
     EXPECT_EQ(recorded->onScreen.back().page, recorded->onScreen.front().page);
     EXPECT_EQ(HeaderValue(recorded->onScreen.back().madeBy, "X-XID").toStdString(), kXid);
-    // Nothing went out for it: the server saw /start once, the record too.
-    EXPECT_EQ(server.RequestsTo("/start").size(), 1u);
-    EXPECT_EQ(RecordsTo("/start").size(), 1u);
-
-    // Forward to the window Back left, which was let go of: its page is
-    // asked for again, with the XID of now, and is the answer to that.
-    const std::size_t shownBefore = recorded->onScreen.size();
+    host.xid = kXid;
     ASSERT_EQ(browser->GoForward(), kS_OK);
     ASSERT_TRUE(OnScreenAt("/opened"));
-    ASSERT_EQ(RecordsTo("/opened").size(), 2u);
-    EXPECT_EQ(server.RequestsTo("/opened").size(), 2u);
-    for (std::size_t i = shownBefore; i < recorded->onScreen.size(); ++i)
-        EXPECT_FALSE(recorded->onScreen[i].fromHistory) << recorded->onScreen[i].url.toString().toStdString();
-    EXPECT_EQ(recorded->onScreen.back().madeBy.id, RecordsTo("/opened").at(1).id);
+    EXPECT_TRUE(recorded->onScreen.back().fromHistory);
+    EXPECT_EQ(recorded->onScreen.back().madeBy.id, opened.id);
     EXPECT_EQ(HeaderValue(recorded->onScreen.back().madeBy, "X-XID").toStdString(), kOtherXid);
+    // Nothing went out for either: the server saw each once, the record too.
+    EXPECT_EQ(server.RequestsTo("/start").size(), 1u);
+    EXPECT_EQ(RecordsTo("/start").size(), 1u);
+    EXPECT_EQ(server.RequestsTo("/opened").size(), 1u);
+    EXPECT_EQ(RecordsTo("/opened").size(), 1u);
+
     ExpectRecordsAgreeWithTheServer();
 }
 
