@@ -129,7 +129,7 @@ bool PaneWindows::ForwardIsCutAtReturn() const
     return shown_ && returnedTo_ && SameEntry(LastCommittedEntry(*shown_), *returnedTo_);
 }
 
-bool PaneWindows::MadeNoPage(EnginePage &page)
+bool PaneWindows::MadeNoPage(const EnginePage &page)
 {
     const QUrl shown = LastCommittedEntry(page).url;
     return shown.isEmpty() || shown.scheme() == u"about";

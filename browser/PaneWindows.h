@@ -79,7 +79,7 @@ public:
     bool CanGoForwardToWindow() const { return ForwardIsCutAtReturn() && forward_ != nullptr; }
     // The window's page made nothing to show (a download, a 204, an error
     // before its commit, a stop).
-    static bool MadeNoPage(EnginePage &page);
+    static bool MadeNoPage(const EnginePage &page);
 
     // A page's request for a new window, which the engine opens in a page
     // of the pane made now; shown over the page that asked.

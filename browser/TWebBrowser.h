@@ -31,7 +31,6 @@ class QWebEngineView;
 namespace quorlane {
 
 class EnginePage;
-class PaneView;
 
 // The browser pane: a Qt WebEngine view on a private, off-the-record profile,
 // driven through IWebBrowser2 and raising OnBeforeNavigate2 before every
